@@ -1,0 +1,28 @@
+# Flags for every target. Floating point stays strict IEEE-754: no fast-math,
+# and no contraction of a*b+c into fused multiply-adds, so results do not
+# depend on the compiler or the target's instruction set.
+add_compile_options(-ffp-contract=off)
+
+# 32-bit x86: keep floats in SSE registers rather than x87 (which carries
+# excess precision and would change every rounding the library promises).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+    add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(MX_SANITIZE)
+    add_compile_options(-fsanitize=${MX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${MX_SANITIZE})
+endif()
+
+# Warnings for everything we build; library and plug-in code gets the strict set.
+add_library(mx_warnings INTERFACE)
+target_compile_options(mx_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+if(MX_WERROR)
+    target_compile_options(mx_warnings INTERFACE -Werror)
+endif()
+
+add_library(mx_strict_warnings INTERFACE)
+target_link_libraries(mx_strict_warnings INTERFACE mx_warnings)
+target_compile_options(mx_strict_warnings INTERFACE
+    -Wconversion -Wdouble-promotion -Wcast-align -Wnon-virtual-dtor
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)

@@ -1,0 +1,23 @@
+// Thresholds and small helpers shared by the reference routines.
+#pragma once
+
+namespace mx {
+
+// The 32-bit float epsilon: tolerance of FloatNearlyEqual and the near-parallel
+// limit of slerp.
+inline constexpr float kEpsilon = 0x1p-23f;
+// The smallest normal float: a squared length not above it counts as zero in
+// the normalisations and in MxQuaternionToAxisAngle.
+inline constexpr float kMinNormal = 0x1p-126f;
+// A squared norm not above it counts as zero in MxQuaternionInverse.
+inline constexpr float kInverseMinNorm = 0x1p-63f;
+
+// |a - b| <= 2^-23, both bounds inclusive; false when either is NaN. The
+// difference is taken in double, where it is exact for all but far-apart
+// operands, so values right at the bound are judged correctly.
+inline bool NearlyEqual(float a, float b) {
+    const double d = static_cast<double>(a) - static_cast<double>(b);
+    return d >= -static_cast<double>(kEpsilon) && d <= static_cast<double>(kEpsilon);
+}
+
+}  // namespace mx

@@ -1,0 +1,6 @@
+#include "constants.h"
+#include "mx/mx.h"
+
+extern "C" bool FloatNearlyEqual(float a, float b) {
+    return mx::NearlyEqual(a, b);
+}

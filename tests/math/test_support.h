@@ -1,0 +1,164 @@
+// Helpers shared by the math tests: exact and tolerant comparison of the Mx
+// types, readable failure output, and seeded random inputs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <random>
+
+#include "mx/mx.h"
+
+namespace mxtest {
+
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline const float kInf = std::numeric_limits<float>::infinity();
+
+// Elements of any Mx value as a flat float array, in memory order.
+template <typename T>
+std::array<float, sizeof(T) / sizeof(float)> Elements(const T& v) {
+    std::array<float, sizeof(T) / sizeof(float)> out{};
+    std::memcpy(out.data(), &v, sizeof(T));
+    return out;
+}
+
+// Distance in units in the last place; NaN against anything is "infinitely" far,
+// +0 and -0 are 0 apart.
+inline std::uint32_t UlpDistance(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<std::uint32_t>::max();
+    auto key = [](float f) {
+        const auto u = std::bit_cast<std::uint32_t>(f);
+        return (u & 0x80000000u) ? static_cast<std::int64_t>(0x80000000u) - (u & 0x7FFFFFFFu)
+                                 : static_cast<std::int64_t>(0x80000000u) + u;
+    };
+    const std::int64_t d = key(a) - key(b);
+    return static_cast<std::uint32_t>(d < 0 ? -d : d);
+}
+
+// Bitwise equality: distinguishes -0 from +0 and compares NaNs by payload.
+template <typename T>
+bool BitEqual(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Each element within abs + rel*|expected|; NaN matches only NaN.
+template <typename T>
+::testing::AssertionResult Near(const T& actual, const T& expected, float abs, float rel = 0.0f) {
+    const auto a = Elements(actual);
+    const auto e = Elements(expected);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(e[i]) && std::isnan(a[i])) continue;
+        const double tol = static_cast<double>(abs) +
+                           static_cast<double>(rel) * std::fabs(static_cast<double>(e[i]));
+        const double diff = std::fabs(static_cast<double>(a[i]) - static_cast<double>(e[i]));
+        if (!(diff <= tol) && !(a[i] == e[i])) {
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << a[i] << " vs expected " << e[i] << " (diff "
+                   << diff << ", tolerance " << tol << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Each element within maxUlps units in the last place of the expected value.
+template <typename T>
+::testing::AssertionResult WithinUlps(const T& actual, const T& expected, std::uint32_t maxUlps) {
+    const auto a = Elements(actual);
+    const auto e = Elements(expected);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(e[i]) && std::isnan(a[i])) continue;
+        if (UlpDistance(a[i], e[i]) > maxUlps) {
+            return ::testing::AssertionFailure() << "element " << i << ": " << a[i]
+                                                 << " vs expected " << e[i] << " ("
+                                                 << UlpDistance(a[i], e[i]) << " ulps)";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline MXMATRIX Identity() {
+    MXMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+inline MXMATRIX FromRows(std::array<float, 16> e) {
+    MXMATRIX m;
+    std::memcpy(&m, e.data(), sizeof m);
+    return m;
+}
+
+// Seeded source of well-conditioned inputs: a failure repeats with its seed.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : engine_(seed) {}
+
+    float Uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(engine_);
+    }
+    MXVECTOR3 Vec3(float lo = -10.0f, float hi = 10.0f) {
+        return {Uniform(lo, hi), Uniform(lo, hi), Uniform(lo, hi)};
+    }
+    MXVECTOR4 Vec4(float lo = -10.0f, float hi = 10.0f) {
+        return {Uniform(lo, hi), Uniform(lo, hi), Uniform(lo, hi), Uniform(lo, hi)};
+    }
+    MXQUATERNION UnitQuaternion() {
+        for (;;) {
+            const MXVECTOR4 v = Vec4(-1.0f, 1.0f);
+            const double n = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                       static_cast<double>(v.z) * v.z + static_cast<double>(v.w) * v.w);
+            if (n > 0.1) {
+                return {static_cast<float>(v.x / n), static_cast<float>(v.y / n),
+                        static_cast<float>(v.z / n), static_cast<float>(v.w / n)};
+            }
+        }
+    }
+    // Entries in [-1, 1] plus a dominant diagonal: invertible and well
+    // conditioned (condition number below about 10).
+    MXMATRIX WellConditionedMatrix() {
+        std::array<float, 16> e{};
+        for (int i = 0; i < 16; ++i) e[static_cast<std::size_t>(i)] = Uniform(-1.0f, 1.0f);
+        for (int i = 0; i < 4; ++i) e[static_cast<std::size_t>(i * 5)] += (Uniform(0.0f, 1.0f) < 0.5f ? -4.0f : 4.0f);
+        return FromRows(e);
+    }
+    MXMATRIX AnyMatrix(float lo = -10.0f, float hi = 10.0f) {
+        std::array<float, 16> e{};
+        for (auto& x : e) x = Uniform(lo, hi);
+        return FromRows(e);
+    }
+    std::mt19937& Engine() { return engine_; }
+
+private:
+    std::mt19937 engine_;
+};
+
+}  // namespace mxtest
+
+// Readable gtest output for the Mx types.
+inline std::ostream& operator<<(std::ostream& os, const MXMATRIX& m) {
+    return os << "[(" << m._11 << ", " << m._12 << ", " << m._13 << ", " << m._14 << ") (" << m._21
+              << ", " << m._22 << ", " << m._23 << ", " << m._24 << ") (" << m._31 << ", " << m._32
+              << ", " << m._33 << ", " << m._34 << ") (" << m._41 << ", " << m._42 << ", " << m._43
+              << ", " << m._44 << ")]";
+}
+inline std::ostream& operator<<(std::ostream& os, const MXVECTOR2& v) {
+    return os << "(" << v.x << ", " << v.y << ")";
+}
+inline std::ostream& operator<<(std::ostream& os, const MXVECTOR3& v) {
+    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+inline std::ostream& operator<<(std::ostream& os, const MXVECTOR4& v) {
+    return os << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
+}
+inline std::ostream& operator<<(std::ostream& os, const MXQUATERNION& q) {
+    return os << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+}
+inline std::ostream& operator<<(std::ostream& os, const MXPLANE& p) {
+    return os << "(" << p.a << ", " << p.b << ", " << p.c << ", " << p.d << ")";
+}
