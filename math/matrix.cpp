@@ -1,22 +1,168 @@
-// Placeholder definitions, replaced by the real routines.
+// Matrix products, transpose, inverse and determinant.
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 #include "reference.h"
+
+namespace {
+
+// Element (row, column), zero-based. The sixteen fields are consecutive
+// floats, so an element is read or written by index with memcpy at its byte
+// offset.
+static_assert(sizeof(MXMATRIX) == 16 * sizeof(float));
+
+inline std::size_t Offset(int i, int j) {
+    return static_cast<std::size_t>(i * 4 + j) * sizeof(float);
+}
+
+inline float Get(const MXMATRIX* m, int i, int j) {
+    float v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(m) + Offset(i, j), sizeof v);
+    return v;
+}
+
+inline void Set(MXMATRIX* m, int i, int j, float v) {
+    std::memcpy(reinterpret_cast<unsigned char*>(m) + Offset(i, j), &v, sizeof v);
+}
+
+inline double D(float f) {
+    return static_cast<double>(f);
+}
+
+// Row i of a times column j of b, summed in double and rounded once.
+inline float RowColumn(const MXMATRIX* a, int i, const MXMATRIX* b, int j) {
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k) sum += D(Get(a, i, k)) * D(Get(b, k, j));
+    return static_cast<float>(sum);
+}
+
+// dst = a*b, or its transpose. dst must not be a or b.
+template <bool kTransposed>
+void Product(MXMATRIX* dst, const MXMATRIX* a, const MXMATRIX* b) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const float e = RowColumn(a, i, b, j);
+            if constexpr (kTransposed) {
+                Set(dst, j, i, e);
+            } else {
+                Set(dst, i, j, e);
+            }
+        }
+    }
+}
+
+// Writes straight into out; only an out that is one of the inputs needs the
+// temporary and the copy.
+template <bool kTransposed>
+MXMATRIX* ProductInto(MXMATRIX* out, const MXMATRIX* m1, const MXMATRIX* m2) {
+    if (out == m1 || out == m2) {
+        MXMATRIX tmp;
+        Product<kTransposed>(&tmp, m1, m2);
+        *out = tmp;
+    } else {
+        Product<kTransposed>(out, m1, m2);
+    }
+    return out;
+}
+
+}  // namespace
 
 namespace mx::ref {
 
-MXMATRIX* MatrixMultiply(MXMATRIX* out, const MXMATRIX*, const MXMATRIX*) {
+MXMATRIX* MatrixMultiply(MXMATRIX* out, const MXMATRIX* m1, const MXMATRIX* m2) {
+    return ProductInto<false>(out, m1, m2);
+}
+
+MXMATRIX* MatrixMultiplyTranspose(MXMATRIX* out, const MXMATRIX* m1, const MXMATRIX* m2) {
+    return ProductInto<true>(out, m1, m2);
+}
+
+MXMATRIX* MatrixInverse(MXMATRIX* out, float* determinant, const MXMATRIX* m) {
+    const double m11 = D(m->_11), m12 = D(m->_12), m13 = D(m->_13), m14 = D(m->_14);
+    const double m21 = D(m->_21), m22 = D(m->_22), m23 = D(m->_23), m24 = D(m->_24);
+    const double m31 = D(m->_31), m32 = D(m->_32), m33 = D(m->_33), m34 = D(m->_34);
+    const double m41 = D(m->_41), m42 = D(m->_42), m43 = D(m->_43), m44 = D(m->_44);
+
+    // 2x2 sub-determinants of rows 1-2 (a) and rows 3-4 (b); the digits name
+    // the two columns.
+    const double a12 = m11 * m22 - m12 * m21, a13 = m11 * m23 - m13 * m21;
+    const double a14 = m11 * m24 - m14 * m21, a23 = m12 * m23 - m13 * m22;
+    const double a24 = m12 * m24 - m14 * m22, a34 = m13 * m24 - m14 * m23;
+    const double b12 = m31 * m42 - m32 * m41, b13 = m31 * m43 - m33 * m41;
+    const double b14 = m31 * m44 - m34 * m41, b23 = m32 * m43 - m33 * m42;
+    const double b24 = m32 * m44 - m34 * m42, b34 = m33 * m44 - m34 * m43;
+
+    // Adjugate: A[i][j] is the cofactor of M[j][i], each rounded to float.
+    float adj[4][4];
+    adj[0][0] = static_cast<float>(m22 * b34 - m23 * b24 + m24 * b23);
+    adj[1][0] = static_cast<float>(-(m21 * b34 - m23 * b14 + m24 * b13));
+    adj[2][0] = static_cast<float>(m21 * b24 - m22 * b14 + m24 * b12);
+    adj[3][0] = static_cast<float>(-(m21 * b23 - m22 * b13 + m23 * b12));
+    adj[0][1] = static_cast<float>(-(m12 * b34 - m13 * b24 + m14 * b23));
+    adj[1][1] = static_cast<float>(m11 * b34 - m13 * b14 + m14 * b13);
+    adj[2][1] = static_cast<float>(-(m11 * b24 - m12 * b14 + m14 * b12));
+    adj[3][1] = static_cast<float>(m11 * b23 - m12 * b13 + m13 * b12);
+    adj[0][2] = static_cast<float>(m42 * a34 - m43 * a24 + m44 * a23);
+    adj[1][2] = static_cast<float>(-(m41 * a34 - m43 * a14 + m44 * a13));
+    adj[2][2] = static_cast<float>(m41 * a24 - m42 * a14 + m44 * a12);
+    adj[3][2] = static_cast<float>(-(m41 * a23 - m42 * a13 + m43 * a12));
+    adj[0][3] = static_cast<float>(-(m32 * a34 - m33 * a24 + m34 * a23));
+    adj[1][3] = static_cast<float>(m31 * a34 - m33 * a14 + m34 * a13);
+    adj[2][3] = static_cast<float>(-(m31 * a24 - m32 * a14 + m34 * a12));
+    adj[3][3] = static_cast<float>(m31 * a23 - m32 * a13 + m33 * a12);
+
+    // Expansion along the first column.
+    const double det =
+        m11 * D(adj[0][0]) + m21 * D(adj[0][1]) + m31 * D(adj[0][2]) + m41 * D(adj[0][3]);
+
+    // The caller learns the determinant even when there is no inverse.
+    if (determinant != nullptr) *determinant = static_cast<float>(det);
+
+    const float r = static_cast<float>(1.0 / det);
+    if (!std::isfinite(r)) return nullptr;
+
+    // Every element of m has been read: out may be m.
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) Set(out, i, j, r * adj[i][j]);
+    }
     return out;
 }
-MXMATRIX* MatrixMultiplyTranspose(MXMATRIX* out, const MXMATRIX*, const MXMATRIX*) {
+
+MXMATRIX* MatrixTranspose(MXMATRIX* out, const MXMATRIX* m) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            // Both of the pair are read before either is written, for out == m.
+            const float upper = Get(m, i, j);
+            const float lower = Get(m, j, i);
+            Set(out, i, j, lower);
+            Set(out, j, i, upper);
+        }
+    }
+    if (out != m) {
+        for (int i = 0; i < 4; ++i) Set(out, i, i, Get(m, i, i));
+    }
     return out;
 }
-MXMATRIX* MatrixInverse(MXMATRIX* out, float*, const MXMATRIX*) {
-    return out;
-}
-MXMATRIX* MatrixTranspose(MXMATRIX* out, const MXMATRIX*) {
-    return out;
-}
-float MatrixfDeterminant(const MXMATRIX*) {
-    return 0.0f;
+
+float MatrixfDeterminant(const MXMATRIX* m) {
+    const double m11 = D(m->_11), m12 = D(m->_12), m13 = D(m->_13), m14 = D(m->_14);
+    const double m21 = D(m->_21), m22 = D(m->_22), m23 = D(m->_23), m24 = D(m->_24);
+
+    // 2x2 sub-determinants of rows 3 and 4; the digits name the two columns.
+    const double s12 = D(m->_31) * D(m->_42) - D(m->_32) * D(m->_41);
+    const double s13 = D(m->_31) * D(m->_43) - D(m->_33) * D(m->_41);
+    const double s14 = D(m->_31) * D(m->_44) - D(m->_34) * D(m->_41);
+    const double s23 = D(m->_32) * D(m->_43) - D(m->_33) * D(m->_42);
+    const double s24 = D(m->_32) * D(m->_44) - D(m->_34) * D(m->_42);
+    const double s34 = D(m->_33) * D(m->_44) - D(m->_34) * D(m->_43);
+
+    // Expansion along the first row.
+    const double c1 = m22 * s34 - m23 * s24 + m24 * s23;
+    const double c2 = m21 * s34 - m23 * s14 + m24 * s13;
+    const double c3 = m21 * s24 - m22 * s14 + m24 * s12;
+    const double c4 = m21 * s23 - m22 * s13 + m23 * s12;
+    return static_cast<float>(m11 * c1 - m12 * c2 + m13 * c3 - m14 * c4);
 }
 
 }  // namespace mx::ref

@@ -145,7 +145,9 @@ MX_API MXMATRIX* MxMatrixRotationQuaternion(MXMATRIX* out, const MXQUATERNION* q
 MX_API MXMATRIX* MxMatrixRotationYawPitchRoll(MXMATRIX* out, float yaw, float pitch, float roll);
 
 /* T(-sc) * Rs^-1 * S * Rs * T(sc) * T(-rc) * R * T(rc) * T(t); every pointer
- * may be null, and a null one drops its step (see the reference manual). */
+ * may be null and drops its step. Without a scaling, sc and Rs are unused;
+ * without a scaling rotation, the scaling is about the origin (sc unused);
+ * without a rotation, rc is unused. */
 MX_API MXMATRIX* MxMatrixTransformation(MXMATRIX* out, const MXVECTOR3* scalingCenter,
                                         const MXQUATERNION* scalingRotation,
                                         const MXVECTOR3* scaling, const MXVECTOR3* rotationCenter,
