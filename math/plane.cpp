@@ -1,21 +1,92 @@
-// Placeholder definitions, replaced by the real routines.
+// Plane construction, normalisation, transformation and line intersection.
+#include <cmath>
+
+#include "constants.h"
 #include "reference.h"
 
 namespace mx::ref {
 
-MXPLANE* PlaneNormalize(MXPLANE* out, const MXPLANE*) {
+namespace {
+
+// Sums of products are carried in double and rounded once when stored.
+inline double D(float f) {
+    return static_cast<double>(f);
+}
+inline float F(double d) {
+    return static_cast<float>(d);
+}
+
+inline double Dot(double x, double y, double z, const MXVECTOR3& v) {
+    return x * D(v.x) + y * D(v.y) + z * D(v.z);
+}
+
+}  // namespace
+
+// Only the normal (a, b, c) sets the scale, which applies to d as well.
+MXPLANE* PlaneNormalize(MXPLANE* out, const MXPLANE* p) {
+    const float len2 = F(D(p->a) * D(p->a) + D(p->b) * D(p->b) + D(p->c) * D(p->c));
+    if (NearlyEqual(len2, 1.0f)) {
+        if (out != p) *out = *p;
+        return out;
+    }
+    // Not above the smallest normal float, or NaN: no plane left, d cleared too.
+    if (!(len2 > kMinNormal)) {
+        *out = MXPLANE{};
+        return out;
+    }
+    const float r = 1.0f / std::sqrt(len2);
+    out->a = r * p->a;
+    out->b = r * p->b;
+    out->c = r * p->c;
+    out->d = r * p->d;
     return out;
 }
-MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE*, const MXVECTOR3*, const MXVECTOR3*) {
+
+// The line is unbounded, and the plane need not be normalised. A NaN anywhere
+// gets past the parallel test and is caught by the finiteness test of t.
+MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE* p, const MXVECTOR3* v1,
+                              const MXVECTOR3* v2) {
+    const MXVECTOR3 a = *v1;
+    const MXVECTOR3 b = *v2;
+    const double d1 = Dot(D(p->a), D(p->b), D(p->c), a);
+    const double d2 = Dot(D(p->a), D(p->b), D(p->c), b);
+    const double den = d1 - d2;
+    if (den == 0.0) return nullptr;  // parallel to the plane, or v1 == v2
+    const float t = F((d1 + D(p->d)) / den);
+    if (!std::isfinite(t)) return nullptr;
+    const double dt = D(t);
+    *out = {F(D(a.x) + dt * (D(b.x) - D(a.x))), F(D(a.y) + dt * (D(b.y) - D(a.y))),
+            F(D(a.z) + dt * (D(b.z) - D(a.z)))};
     return out;
 }
-MXPLANE* PlaneFromPointNormal(MXPLANE* out, const MXVECTOR3*, const MXVECTOR3*) {
+
+MXPLANE* PlaneFromPointNormal(MXPLANE* out, const MXVECTOR3* point, const MXVECTOR3* normal) {
+    const MXVECTOR3 n = *normal;
+    *out = {n.x, n.y, n.z, F(-Dot(D(n.x), D(n.y), D(n.z), *point))};
     return out;
 }
-MXPLANE* PlaneFromPoints(MXPLANE* out, const MXVECTOR3*, const MXVECTOR3*, const MXVECTOR3*) {
+
+MXPLANE* PlaneFromPoints(MXPLANE* out, const MXVECTOR3* v1, const MXVECTOR3* v2,
+                         const MXVECTOR3* v3) {
+    const MXVECTOR3 p = *v1;
+    // cross(v1 - v2, v1 - v3), which equals cross(v2 - v1, v3 - v1).
+    const double ex = D(p.x) - D(v2->x), ey = D(p.y) - D(v2->y), ez = D(p.z) - D(v2->z);
+    const double fx = D(p.x) - D(v3->x), fy = D(p.y) - D(v3->y), fz = D(p.z) - D(v3->z);
+    MXVECTOR3 n{F(ey * fz - ez * fy), F(ez * fx - ex * fz), F(ex * fy - ey * fx)};
+    // Through the public entry, so a tuned normalisation serves here too.
+    // Collinear or coincident points leave a zero normal and the zero plane.
+    MxVec3Normalize(&n, &n);
+    *out = {n.x, n.y, n.z, F(-Dot(D(n.x), D(n.y), D(n.z), p))};
     return out;
 }
-MXPLANE* PlaneTransform(MXPLANE* out, const MXPLANE*, const MXMATRIX*) {
+
+// The plane as a row four-vector times m; nothing is normalised.
+MXPLANE* PlaneTransform(MXPLANE* out, const MXPLANE* p, const MXMATRIX* m) {
+    const double a = D(p->a), b = D(p->b), c = D(p->c), d = D(p->d);
+    *out = {F(a * D(m->_11) + b * D(m->_21) + c * D(m->_31) + d * D(m->_41)),
+            F(a * D(m->_12) + b * D(m->_22) + c * D(m->_32) + d * D(m->_42)),
+            F(a * D(m->_13) + b * D(m->_23) + c * D(m->_33) + d * D(m->_43)),
+            F(a * D(m->_14) + b * D(m->_24) + c * D(m->_34) + d * D(m->_44))};
     return out;
 }
 
