@@ -1,0 +1,152 @@
+// DllInterface and Kel_Channel: the base of every channel, with the host's services for
+// naming, children, dependencies, the render-count check and base persistence.
+#ifndef CORVIEL_KEL_CHANNEL_H
+#define CORVIEL_KEL_CHANNEL_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "corviel/channel_type.h"
+#include "corviel/export.h"
+#include "corviel/guid.h"
+
+class Kel_ChannelGroup;
+class Kel_Engine;
+class Kel_List;
+class KelFileLoader;
+class KelFileSaver;
+
+// Root of everything the host creates from a module; destroyed through its virtual destructor.
+class CORVIEL_API DllInterface {
+  public:
+    DllInterface() = default;
+    DllInterface(const DllInterface&) = default;
+    DllInterface& operator=(const DllInterface&) = default;
+    virtual ~DllInterface();
+};
+
+// A channel: delivers one kind of value, may have child channels as operands.
+//
+// Virtual operations, in slot order (fixed: the host and modules call them by position):
+// destructor, CallChannel, OneTimeInitialize, DoEvent, GetChannelType, SaveChannel,
+// LoadChannel, SetChannelInterfaceType, GetChannelFromChannel, GetTimeStamp, SetTimeStamp,
+// DoDependencyInit. A channel kind adds its value getter as the next slot.
+//
+// The engine: a channel binds, when constructed, to the engine current on the constructing
+// thread (Kel_Engine::Current(), possibly null) and keeps it for life; copies take their
+// source's. Children are borrowed pointers; the engine owns the channels.
+class CORVIEL_API Kel_Channel : public DllInterface {
+  public:
+    Kel_Channel() noexcept;
+    // Copies name, type, interface type, child-creation entries, children (shared, borrowed),
+    // time stamp and engine; the copy's render-count check answers true at its first call.
+    Kel_Channel(const Kel_Channel& other);
+    Kel_Channel& operator=(const Kel_Channel& other);
+    ~Kel_Channel() override;
+
+    // ---- Virtual operations (slot order) ----
+
+    // Brings the channel's value up to date for the pass; the base does nothing.
+    virtual void CallChannel();
+    // Called by the engine once in the channel's life, at the first scene preparation.
+    virtual void OneTimeInitialize();
+    // Host event notification; the base ignores it.
+    virtual void DoEvent(int event, unsigned long param);
+    // The channel's type record by value (set by SetChannelType or the kind's constructor).
+    virtual ChannelType GetChannelType();
+    // Writes the base block "BASE" (type GUID, interface GUID, name); false if the saver failed.
+    virtual bool SaveChannel(KelFileSaver& saver);
+    // Reads the "BASE" block: false if missing, malformed, of another type GUID, or the loader
+    // failed; restores the name.
+    virtual bool LoadChannel(KelFileLoader& loader, Kel_ChannelGroup* group);
+    // Stores the interface type setting (GetChannelInterfaceType); the base uses it for nothing.
+    virtual void SetChannelInterfaceType(int type);
+    // If `channel` is a child of this channel, fills `*info` (when not null) with its first
+    // link and returns `channel`; otherwise null.
+    virtual Kel_Channel* GetChannelFromChannel(Kel_Channel* channel, ChildInfo* info);
+    // The channel's last change stamp (0 until SetTimeStamp).
+    virtual unsigned long GetTimeStamp();
+    // Marks the channel changed: stamp := the engine's next tick (own counter + 1 without one).
+    virtual void SetTimeStamp();
+    // Registers the channel's dependencies in `list`; the base registers none.
+    virtual void DoDependencyInit(Kel_List* list);
+
+    // ---- Services used by channel implementations ----
+
+    // Sets the instance name (truncated to 79 characters; null gives "").
+    void SetChannelName(const char* name) noexcept;
+    const char* GetChannelName() const noexcept;
+    // Sets the number of child-creation entries (zero-filled); negative or out of memory gives 0.
+    void SetChildCreationCount(int count) noexcept;
+    int GetChildCreationCount() const noexcept;
+    // Describes entry `index`; ignored when out of range.
+    void SetChildCreateType(ChildCreation creation, int index) noexcept;
+    // Entry `index`, or null when out of range.
+    const ChildCreation* GetChildCreateType(int index) const noexcept;
+
+    // The index-th child in order of linking (any kind), or null. Allocates nothing.
+    // Both lookups are reported to the engine's lookup observer, if one is installed.
+    Kel_Channel* GetChild(int index) const noexcept;
+    // The child linked under `linkGuid` with `index`, or null. Allocates nothing.
+    Kel_Channel* GetChildFromLinkGuid(GUID linkGuid, int index) const noexcept;
+    // Records that this channel depends on channels of type/kind `guid`; ignores a null list.
+    void AddChannelGuidDepend(GUID guid, Kel_List* list) noexcept;
+
+    // The engine bound at construction, or null.
+    Kel_Engine* GetEngine() const noexcept;
+
+    // ---- Host-side scene building ----
+
+    // Sets the record GetChannelType returns (the engine does so for module channels).
+    void SetChannelType(const ChannelType& type) noexcept;
+    int GetChannelInterfaceType() const noexcept;
+
+    // Links `child` by position only (found by GetChild, never by link GUID).
+    // False for null, this channel itself, or out of memory.
+    bool LinkChild(Kel_Channel* child);
+    // Links `child` under `linkGuid` with the lowest index not yet used under that GUID.
+    // Refused (false) unless the child's interface GUID equals `linkGuid`: a child under a
+    // link GUID is always of the kind that GUID names.
+    bool LinkChild(Kel_Channel* child, const GUID& linkGuid);
+    // As above with an explicit index (>= 0); refused if that index is taken under the GUID.
+    bool LinkChild(Kel_Channel* child, const GUID& linkGuid, int linkIndex);
+    // Removes every link to `child`; other links keep their link indices. Number removed.
+    int UnlinkChild(const Kel_Channel* child) noexcept;
+    // Removes all links.
+    void UnlinkAllChildren() noexcept;
+    // Number of links (positions).
+    int GetChildCount() const noexcept;
+    // Description of the link at `position`; false when out of range.
+    bool GetChildInfo(int position, ChildInfo* info) const noexcept;
+
+  protected:
+    // True at the first call in each render pass of the engine, false at later calls in the
+    // same pass. Without an engine every call answers true. Allocates nothing.
+    bool CheckRenderCount() noexcept;
+
+  private:
+    struct Link {
+        Kel_Channel* child;
+        GUID linkGuid;  // kGuidNull for position-only links
+        int linkIndex;  // -1 for position-only links
+    };
+
+    static constexpr std::uint64_t kNeverRendered = ~std::uint64_t{0};
+
+    void CopyCreationsFrom(const Kel_Channel& other) noexcept;
+    Kel_Channel* FindLink(const GUID& linkGuid, int index) const noexcept;  // unreported
+    int LowestFreeIndex(const GUID& linkGuid) const noexcept;
+
+    Kel_Engine* engine_;
+    ChannelType type_;
+    char name_[kChannelTypeNameSize];
+    int interfaceType_;
+    std::unique_ptr<ChildCreation[]> creations_;
+    int creationCount_;
+    std::vector<Link> children_;
+    std::uint64_t lastRenderPass_;
+    unsigned long timeStamp_;
+};
+
+#endif

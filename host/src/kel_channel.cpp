@@ -1,0 +1,271 @@
+#include "corviel/kel_channel.h"
+
+#include <cstring>
+#include <new>
+
+#include "corviel/engine.h"
+#include "corviel/file_format.h"
+#include "corviel/kel_list.h"
+#include "le_bytes.h"
+
+namespace {
+
+// "BASE": type GUID, interface GUID, then the name's characters without NUL.
+constexpr char kBaseTag[] = "BASE";
+constexpr std::size_t kBaseFixedSize = 2 * corviel::kGuidBytes;
+constexpr std::size_t kMaxNameLength = kChannelTypeNameSize - 1;
+
+void CopyName(char (&dest)[kChannelTypeNameSize], const char* src, std::size_t maxLength) {
+    std::size_t length = 0;
+    if (src != nullptr) {
+        while (length < maxLength && length < kMaxNameLength && src[length] != '\0') ++length;
+        std::memcpy(dest, src, length);
+    }
+    std::memset(dest + length, 0, kChannelTypeNameSize - length);
+}
+
+}  // namespace
+
+DllInterface::~DllInterface() = default;
+
+Kel_Channel::Kel_Channel() noexcept
+    : engine_(Kel_Engine::Current()),
+      type_(MakeChannelType("", kGuidNull, kGuidNull)),
+      name_{},
+      interfaceType_(0),
+      creations_(),
+      creationCount_(0),
+      children_(),
+      lastRenderPass_(kNeverRendered),
+      timeStamp_(0) {}
+
+Kel_Channel::Kel_Channel(const Kel_Channel& other)
+    : DllInterface(other),
+      engine_(other.engine_),
+      type_(other.type_),
+      name_{},
+      interfaceType_(other.interfaceType_),
+      creations_(),
+      creationCount_(0),
+      children_(other.children_),
+      lastRenderPass_(kNeverRendered),
+      timeStamp_(other.timeStamp_) {
+    std::memcpy(name_, other.name_, sizeof name_);
+    CopyCreationsFrom(other);
+}
+
+Kel_Channel& Kel_Channel::operator=(const Kel_Channel& other) {
+    if (this == &other) return *this;
+    std::vector<Link> children(other.children_);  // the one step that may throw: do it first
+    DllInterface::operator=(other);
+    engine_ = other.engine_;
+    type_ = other.type_;
+    std::memcpy(name_, other.name_, sizeof name_);
+    interfaceType_ = other.interfaceType_;
+    CopyCreationsFrom(other);
+    children_.swap(children);
+    lastRenderPass_ = kNeverRendered;  // new content: the next check computes afresh
+    timeStamp_ = other.timeStamp_;
+    return *this;
+}
+
+Kel_Channel::~Kel_Channel() = default;
+
+void Kel_Channel::CopyCreationsFrom(const Kel_Channel& other) noexcept {
+    creations_.reset();
+    creationCount_ = 0;
+    if (other.creationCount_ <= 0) return;
+    const auto count = static_cast<std::size_t>(other.creationCount_);
+    creations_.reset(new (std::nothrow) ChildCreation[count]);
+    if (!creations_) return;
+    std::memcpy(creations_.get(), other.creations_.get(), count * sizeof(ChildCreation));
+    creationCount_ = other.creationCount_;
+}
+
+// ---- Virtual operations ----
+
+void Kel_Channel::CallChannel() {}
+
+void Kel_Channel::OneTimeInitialize() {}
+
+void Kel_Channel::DoEvent(int, unsigned long) {}
+
+ChannelType Kel_Channel::GetChannelType() {
+    return type_;
+}
+
+bool Kel_Channel::SaveChannel(KelFileSaver& saver) {
+    if (!saver.Ok()) return false;
+    std::size_t nameLength = 0;
+    while (nameLength < kMaxNameLength && name_[nameLength] != '\0') ++nameLength;
+    const ChannelType type = GetChannelType();
+    unsigned char block[kBaseFixedSize + kMaxNameLength];
+    corviel::PutGuid(block, type.typeGuid);
+    corviel::PutGuid(block + corviel::kGuidBytes, type.interfaceGuid);
+    std::memcpy(block + kBaseFixedSize, name_, nameLength);
+    const auto size = static_cast<unsigned long>(kBaseFixedSize + nameLength);
+    return saver.SaveTag(kBaseTag) && saver.SaveBlockSize(size) &&
+           saver.SaveDataToFile(block, size);
+}
+
+bool Kel_Channel::LoadChannel(KelFileLoader& loader, Kel_ChannelGroup*) {
+    if (!loader.GetInfoIfTag(kBaseTag)) return false;
+    const std::span<const unsigned char> data = loader.GetTagData();
+    if (data.size() < kBaseFixedSize || data.size() > kBaseFixedSize + kMaxNameLength) return false;
+    if (!(corviel::GetGuid(data.data()) == GetChannelType().typeGuid)) return false;
+    const auto* name = reinterpret_cast<const char*>(data.data() + kBaseFixedSize);
+    CopyName(name_, name, data.size() - kBaseFixedSize);
+    return true;
+}
+
+void Kel_Channel::SetChannelInterfaceType(int type) {
+    interfaceType_ = type;
+}
+
+Kel_Channel* Kel_Channel::GetChannelFromChannel(Kel_Channel* channel, ChildInfo* info) {
+    if (channel == nullptr) return nullptr;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].child != channel) continue;
+        if (info != nullptr) GetChildInfo(static_cast<int>(i), info);
+        return channel;
+    }
+    return nullptr;
+}
+
+unsigned long Kel_Channel::GetTimeStamp() {
+    return timeStamp_;
+}
+
+void Kel_Channel::SetTimeStamp() {
+    timeStamp_ = engine_ != nullptr ? engine_->NextTimeStamp() : timeStamp_ + 1;
+}
+
+void Kel_Channel::DoDependencyInit(Kel_List*) {}
+
+// ---- Services ----
+
+void Kel_Channel::SetChannelName(const char* name) noexcept {
+    CopyName(name_, name, kMaxNameLength);
+}
+
+const char* Kel_Channel::GetChannelName() const noexcept {
+    return name_;
+}
+
+void Kel_Channel::SetChildCreationCount(int count) noexcept {
+    creations_.reset();
+    creationCount_ = 0;
+    if (count <= 0) return;
+    creations_.reset(new (std::nothrow) ChildCreation[static_cast<std::size_t>(count)]());
+    if (creations_) creationCount_ = count;
+}
+
+int Kel_Channel::GetChildCreationCount() const noexcept {
+    return creationCount_;
+}
+
+void Kel_Channel::SetChildCreateType(ChildCreation creation, int index) noexcept {
+    if (index < 0 || index >= creationCount_) return;
+    creations_[static_cast<std::size_t>(index)] = creation;
+}
+
+const ChildCreation* Kel_Channel::GetChildCreateType(int index) const noexcept {
+    if (index < 0 || index >= creationCount_) return nullptr;
+    return &creations_[static_cast<std::size_t>(index)];
+}
+
+Kel_Channel* Kel_Channel::GetChild(int index) const noexcept {
+    Kel_Channel* found = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < children_.size()) {
+        found = children_[static_cast<std::size_t>(index)].child;
+    }
+    if (engine_ != nullptr) engine_->ReportLookup(this, nullptr, index, found);
+    return found;
+}
+
+Kel_Channel* Kel_Channel::FindLink(const GUID& linkGuid, int index) const noexcept {
+    if (index < 0) return nullptr;
+    for (const Link& link : children_) {
+        if (link.linkIndex == index && link.linkGuid == linkGuid) return link.child;
+    }
+    return nullptr;
+}
+
+Kel_Channel* Kel_Channel::GetChildFromLinkGuid(GUID linkGuid, int index) const noexcept {
+    Kel_Channel* found = FindLink(linkGuid, index);
+    if (engine_ != nullptr) engine_->ReportLookup(this, &linkGuid, index, found);
+    return found;
+}
+
+void Kel_Channel::AddChannelGuidDepend(GUID guid, Kel_List* list) noexcept {
+    if (list != nullptr) list->Add(guid);
+}
+
+Kel_Engine* Kel_Channel::GetEngine() const noexcept {
+    return engine_;
+}
+
+bool Kel_Channel::CheckRenderCount() noexcept {
+    if (engine_ == nullptr) return true;
+    const std::uint64_t pass = engine_->GetRenderPass();
+    if (lastRenderPass_ == pass) return false;
+    lastRenderPass_ = pass;
+    return true;
+}
+
+// ---- Host-side scene building ----
+
+void Kel_Channel::SetChannelType(const ChannelType& type) noexcept {
+    type_ = type;
+}
+
+int Kel_Channel::GetChannelInterfaceType() const noexcept {
+    return interfaceType_;
+}
+
+bool Kel_Channel::LinkChild(Kel_Channel* child) {
+    if (child == nullptr || child == this) return false;
+    children_.push_back(Link{child, kGuidNull, -1});
+    return true;
+}
+
+bool Kel_Channel::LinkChild(Kel_Channel* child, const GUID& linkGuid) {
+    return LinkChild(child, linkGuid, LowestFreeIndex(linkGuid));
+}
+
+bool Kel_Channel::LinkChild(Kel_Channel* child, const GUID& linkGuid, int linkIndex) {
+    if (child == nullptr || child == this || linkIndex < 0) return false;
+    if (!(child->GetChannelType().interfaceGuid == linkGuid)) return false;
+    if (FindLink(linkGuid, linkIndex) != nullptr) return false;
+    children_.push_back(Link{child, linkGuid, linkIndex});
+    return true;
+}
+
+int Kel_Channel::LowestFreeIndex(const GUID& linkGuid) const noexcept {
+    int index = 0;
+    while (FindLink(linkGuid, index) != nullptr) ++index;
+    return index;
+}
+
+int Kel_Channel::UnlinkChild(const Kel_Channel* child) noexcept {
+    const auto before = children_.size();
+    std::erase_if(children_, [child](const Link& link) { return link.child == child; });
+    return static_cast<int>(before - children_.size());
+}
+
+void Kel_Channel::UnlinkAllChildren() noexcept {
+    children_.clear();
+}
+
+int Kel_Channel::GetChildCount() const noexcept {
+    return static_cast<int>(children_.size());
+}
+
+bool Kel_Channel::GetChildInfo(int position, ChildInfo* info) const noexcept {
+    if (position < 0 || static_cast<std::size_t>(position) >= children_.size()) return false;
+    if (info != nullptr) {
+        const Link& link = children_[static_cast<std::size_t>(position)];
+        *info = ChildInfo{position, link.linkGuid, link.linkIndex};
+    }
+    return true;
+}
