@@ -1,0 +1,54 @@
+// Runs corviel-host as a separate process and collects what it printed.
+#ifndef CORVIEL_HOST_TESTS_PROGRAM_RUNNER_H
+#define CORVIEL_HOST_TESTS_PROGRAM_RUNNER_H
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the program did not exit normally (a crash)
+    std::string out;
+    std::string err;
+};
+
+struct RunLimits {
+    // When nonzero, the largest file the program may write (writes beyond fail with EFBIG).
+    std::size_t maxFileBytes = 0;
+};
+
+// Runs the program with `args` (no shell involved).
+RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits = {});
+
+// A fresh directory, removed with its content at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    std::filesystem::path Path(const std::string& name) const {
+        return dir_ / name;
+    }
+    const std::filesystem::path& Dir() const {
+        return dir_;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+std::string ReadText(const std::filesystem::path& path);
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// The bundled example scene `name` (in examples/).
+std::string Example(const std::string& name);
+
+}  // namespace hosttest
+
+#endif

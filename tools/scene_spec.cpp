@@ -1,0 +1,152 @@
+#include "scene_spec.h"
+
+#include <algorithm>
+
+namespace tool {
+
+namespace {
+
+struct KindEntry {
+    ChannelKind kind;
+    const char* name;
+};
+constexpr KindEntry kKinds[] = {
+    {ChannelKind::Matrix, "matrix"},   {ChannelKind::Vector, "vector"},
+    {ChannelKind::Scalar, "scalar"},   {ChannelKind::IndexedMatrix, "indexed-matrix"},
+    {ChannelKind::Device, "device"},   {ChannelKind::Operator, "operator"},
+};
+
+struct LinkEntry {
+    LinkKind kind;
+    const char* name;
+};
+constexpr LinkEntry kLinks[] = {
+    {LinkKind::Position, "position"}, {LinkKind::Matrix, "matrix"},
+    {LinkKind::Vector, "vector"},     {LinkKind::Scalar, "scalar"},
+    {LinkKind::IndexedMatrix, "indexed-matrix"},
+};
+
+constexpr const char* kStyles[] = {"solid", "mirror", "shadow"};
+constexpr const char* kMeshes[] = {"cube", "tetrahedron", "octahedron"};
+
+bool AllConstant(const auto& functions) {
+    return std::all_of(functions.begin(), functions.end(),
+                       [](const ValueFunction& f) { return f.IsConstant(); });
+}
+
+}  // namespace
+
+const char* KindName(ChannelKind kind) {
+    for (const KindEntry& e : kKinds) {
+        if (e.kind == kind) return e.name;
+    }
+    return "?";
+}
+
+std::optional<ChannelKind> KindFromName(std::string_view name) {
+    for (const KindEntry& e : kKinds) {
+        if (name == e.name) return e.kind;
+    }
+    return std::nullopt;
+}
+
+bool DeliversMatrix(ChannelKind kind) {
+    return kind == ChannelKind::Matrix || kind == ChannelKind::Operator;
+}
+
+GUID KindTypeGuid(ChannelKind kind) {
+    switch (kind) {
+        case ChannelKind::Matrix: return kGuidMatrixChannel;
+        case ChannelKind::Vector: return kGuidVectorChannel;
+        case ChannelKind::Scalar: return kGuidScalarChannel;
+        case ChannelKind::IndexedMatrix: return kGuidIndexedMatrixChannel;
+        case ChannelKind::Device: return kGuidDeviceChannel;
+        case ChannelKind::Operator: return kGuidMatrixOperator;
+    }
+    return kGuidNull;
+}
+
+const char* LinkKindName(LinkKind kind) {
+    for (const LinkEntry& e : kLinks) {
+        if (e.kind == kind) return e.name;
+    }
+    return "?";
+}
+
+std::optional<LinkKind> LinkKindFromName(std::string_view name) {
+    for (const LinkEntry& e : kLinks) {
+        if (name == e.name) return e.kind;
+    }
+    return std::nullopt;
+}
+
+GUID LinkKindGuid(LinkKind kind) {
+    switch (kind) {
+        case LinkKind::Matrix: return kGuidMatrixChannel;
+        case LinkKind::Vector: return kGuidVectorChannel;
+        case LinkKind::Scalar: return kGuidScalarChannel;
+        case LinkKind::IndexedMatrix: return kGuidIndexedMatrixChannel;
+        case LinkKind::Position: break;
+    }
+    return kGuidNull;
+}
+
+LinkKind NaturalLinkKind(ChannelKind kind) {
+    switch (kind) {
+        case ChannelKind::Matrix:
+        case ChannelKind::Operator: return LinkKind::Matrix;
+        case ChannelKind::Vector: return LinkKind::Vector;
+        case ChannelKind::Scalar: return LinkKind::Scalar;
+        case ChannelKind::IndexedMatrix: return LinkKind::IndexedMatrix;
+        case ChannelKind::Device: break;
+    }
+    return LinkKind::Position;
+}
+
+bool ChannelSpec::Animated() const {
+    switch (kind) {
+        case ChannelKind::Matrix: return !AllConstant(matrix);
+        case ChannelKind::Vector: return !AllConstant(vector);
+        case ChannelKind::Scalar: return !scalar.IsConstant();
+        case ChannelKind::IndexedMatrix:
+            return std::any_of(table.begin(), table.end(),
+                               [](const MatrixFunction& m) { return !AllConstant(m); });
+        case ChannelKind::Device:
+        case ChannelKind::Operator: break;
+    }
+    return false;
+}
+
+const char* ChannelNameProblem(std::string_view name) {
+    if (name.empty()) return "a channel name must not be empty";
+    if (name.size() > kMaxNameLength) return "a channel name must not be longer than 1024 bytes";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return "a channel name must not hold control characters";
+    }
+    return nullptr;
+}
+
+const char* DrawStyleName(DrawStyle style) {
+    return kStyles[static_cast<int>(style)];
+}
+
+std::optional<DrawStyle> DrawStyleFromName(std::string_view name) {
+    for (int i = 0; i < 3; ++i) {
+        if (name == kStyles[i]) return static_cast<DrawStyle>(i);
+    }
+    return std::nullopt;
+}
+
+const char* MeshName(MeshKind mesh) {
+    return kMeshes[static_cast<int>(mesh)];
+}
+
+std::optional<MeshKind> MeshFromName(std::string_view name) {
+    for (int i = 0; i < 3; ++i) {
+        if (name == kMeshes[i]) return static_cast<MeshKind>(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tool
