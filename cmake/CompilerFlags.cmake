@@ -12,6 +12,12 @@ endif()
 if(MX_SANITIZE)
     add_compile_options(-fsanitize=${MX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${MX_SANITIZE})
+    # GCC's flow analysis is confused by the sanitizers' instrumentation and
+    # reports uninitialised members inside the standard library (std::regex,
+    # std::function); the plain builds keep the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()
 
 # Warnings for everything we build; library and plug-in code gets the strict set.
