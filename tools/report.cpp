@@ -46,7 +46,7 @@ std::string JsonFloat(float value) {
 // Fixed columns for ordinary magnitudes, exponents for the rest.
 std::string TableFloat(float value) {
     char buffer[32];
-    const double v = value;
+    const double v = static_cast<double>(value);
     if (std::isfinite(v) && v != 0.0 && (std::fabs(v) >= 1e6 || std::fabs(v) < 1e-4)) {
         std::snprintf(buffer, sizeof buffer, "%12.4e", v);
     } else if (std::isfinite(v)) {

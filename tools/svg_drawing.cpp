@@ -146,15 +146,16 @@ const char* StrokeOf(DrawStyle style) {
 
 void DrawPlane(const Camera& camera, const DrawFrame::Plane& p, const MXVECTOR3& near,
                double halfSize, std::string& svg) {
-    const double a = p.plane.a;
-    const double b = p.plane.b;
-    const double cc = p.plane.c;
+    const double a = static_cast<double>(p.plane.a);
+    const double b = static_cast<double>(p.plane.b);
+    const double cc = static_cast<double>(p.plane.c);
     const double len = std::sqrt(a * a + b * b + cc * cc);
     if (!(len > 1e-12) || !std::isfinite(len)) return;  // a degenerate plane has no place
     const double n[3] = {a / len, b / len, cc / len};
     const double d = static_cast<double>(p.plane.d) / len;
     // The point of the plane nearest to `near`, and two directions along the plane.
-    const double q[3] = {near.x, near.y, near.z};
+    const double q[3] = {static_cast<double>(near.x), static_cast<double>(near.y),
+                        static_cast<double>(near.z)};
     const double dist = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + d;
     const double c[3] = {q[0] - dist * n[0], q[1] - dist * n[1], q[2] - dist * n[2]};
     const int axis = std::fabs(n[0]) < 0.9 ? 0 : 1;
