@@ -96,6 +96,7 @@ struct GlmInputs {
     Ring<glm::vec3> v3[4];
     Ring<glm::vec4> v4[4];
     Ring<glm::vec3> window;
+    Ring<glm::vec4> plane;  // (a, b, c, d)
     Ring<glm::quat> q1, q2, raw, pure;
     Ring<glm::quat> key[4];
     glm::vec4 viewport{0.0f, 0.0f, 1280.0f, 720.0f};
@@ -309,6 +310,7 @@ void Generate() {
         gl.q2[i] = ToGlm(in.q2[i]);
         gl.raw[i] = ToGlm(in.raw[i]);
         gl.pure[i] = ToGlm(in.pure[i]);
+        gl.plane[i] = {in.plane[i].a, in.plane[i].b, in.plane[i].c, in.plane[i].d};
 
         ToCglm(in.m1[i], cg.m1[i]);
         ToCglm(in.m2[i], cg.m2[i]);
@@ -694,9 +696,19 @@ void AddVectorBenchmarks() {
     Add("Vec4Normalize/cglm",
         [](std::size_t i, CgVec4& o) { glm_vec4_normalize_to(cg.v4[i], o.v); });
 
-    // The peers have no two-component transforms by a 4x4 matrix.
+    // The peers have no two-component transforms by a 4x4 matrix: they widen
+    // the vector to (x, y, 0, 1), or (x, y, 0) for directions, themselves.
     Add("Vec2Transform/Mx",
         [](std::size_t i, MXVECTOR4& o) { MxVec2Transform(&o, &in.v2[0][i], &in.m1[i]); });
+    Add("Vec2Transform/Eigen", [](std::size_t i, Eigen::Vector4f& o) {
+        o.noalias() = eg.m1[i] * Eigen::Vector4f(eg.v2[i].x(), eg.v2[i].y(), 0.0f, 1.0f);
+    });
+    Add("Vec2Transform/GLM",
+        [](std::size_t i, glm::vec4& o) { o = gl.m1[i] * glm::vec4(gl.v2[0][i], 0.0f, 1.0f); });
+    Add("Vec2Transform/cglm", [](std::size_t i, CgVec4& o) {
+        vec4 p{cg.v2[i][0], cg.v2[i][1], 0.0f, 1.0f};
+        glm_mat4_mulv(cg.m1[i], p, o.v);
+    });
 
     Add("Vec3Transform/Mx",
         [](std::size_t i, MXVECTOR4& o) { MxVec3Transform(&o, &in.v3[0][i], &in.m1[i]); });
@@ -721,6 +733,20 @@ void AddVectorBenchmarks() {
 
     Add("Vec2TransformCoord/Mx",
         [](std::size_t i, MXVECTOR2& o) { MxVec2TransformCoord(&o, &in.v2[0][i], &in.m1[i]); });
+    Add("Vec2TransformCoord/Eigen", [](std::size_t i, Eigen::Vector2f& o) {
+        const Eigen::Vector4f p =
+            eg.m1[i] * Eigen::Vector4f(eg.v2[i].x(), eg.v2[i].y(), 0.0f, 1.0f);
+        o = p.head<2>() / p.w();
+    });
+    Add("Vec2TransformCoord/GLM", [](std::size_t i, glm::vec2& o) {
+        const glm::vec4 p = gl.m1[i] * glm::vec4(gl.v2[0][i], 0.0f, 1.0f);
+        o = glm::vec2(p) / p.w;
+    });
+    Add("Vec2TransformCoord/cglm", [](std::size_t i, CgVec2& o) {
+        vec4 p{cg.v2[i][0], cg.v2[i][1], 0.0f, 1.0f};
+        glm_mat4_mulv(cg.m1[i], p, p);
+        glm_vec2_scale(p, 1.0f / p[3], o.v);
+    });
 
     // The inputs give w away from 1, so Mx divides as the peers always do.
     Add("Vec3TransformCoord/Mx",
@@ -741,6 +767,16 @@ void AddVectorBenchmarks() {
 
     Add("Vec2TransformNormal/Mx",
         [](std::size_t i, MXVECTOR2& o) { MxVec2TransformNormal(&o, &in.v2[0][i], &in.m1[i]); });
+    Add("Vec2TransformNormal/Eigen", [](std::size_t i, Eigen::Vector2f& o) {
+        o.noalias() = eg.m1[i].topLeftCorner<2, 2>() * eg.v2[i];
+    });
+    Add("Vec2TransformNormal/GLM",
+        [](std::size_t i, glm::vec2& o) { o = glm::mat2(gl.m1[i]) * gl.v2[0][i]; });
+    Add("Vec2TransformNormal/cglm", [](std::size_t i, CgVec2& o) {
+        vec3 d{cg.v2[i][0], cg.v2[i][1], 0.0f}, r;
+        glm_mat4_mulv3(cg.m1[i], d, 0.0f, r);
+        glm_vec2(r, o.v);
+    });
 
     Add("Vec3TransformNormal/Mx",
         [](std::size_t i, MXVECTOR3& o) { MxVec3TransformNormal(&o, &in.v3[0][i], &in.m1[i]); });
@@ -849,10 +885,15 @@ void AddPlaneBenchmarks() {
         },
         Compare::kUpToSign);
 
-    // A plane times a matrix is a four-vector transform for the peers (see
-    // Vec4Transform), not a plane function.
+    // The peers' plane transforms apply the inverse transpose; the plain
+    // product with the matrix is their four-vector transform.
     Add("PlaneTransform/Mx",
         [](std::size_t i, MXPLANE& o) { MxPlaneTransform(&o, &in.plane[i], &in.m1[i]); });
+    Add("PlaneTransform/Eigen",
+        [](std::size_t i, Eigen::Vector4f& o) { o.noalias() = eg.m1[i] * eg.plane[i].coeffs(); });
+    Add("PlaneTransform/GLM", [](std::size_t i, glm::vec4& o) { o = gl.m1[i] * gl.plane[i]; });
+    Add("PlaneTransform/cglm",
+        [](std::size_t i, CgVec4& o) { glm_mat4_mulv(cg.m1[i], cg.plane[i], o.v); });
 }
 
 // ---- Quaternion functions ----

@@ -118,6 +118,12 @@ void Bare(benchmark::State& state, int code) {
             case rux::OpDeviceView:
                 scene.device.GetTransform(TS_VIEW, &out);
                 break;
+            case rux::OpDeviceProjection:
+                scene.device.GetTransform(TS_PROJECTION, &out);
+                break;
+            case rux::OpDeviceWorld:
+                scene.device.GetTransform(TS_WORLD, &out);
+                break;
             case rux::OpOrthoZoom:
                 MxMatrixOrthoLH(&out, 0.62f, 0.46f, 200.0f, 10000.0f);
                 break;
@@ -169,9 +175,9 @@ constexpr CodeInfo kCodes[] = {
     {8, "08_Reflect", "MxMatrixReflect"},
     {9, "09_Shadow", "MxMatrixShadow"},
     {10, "10_Transpose", "MxMatrixTranspose"},
-    {11, "11_DeviceProjection", nullptr},
+    {11, "11_DeviceProjection", "IRenderDevice::GetTransform"},
     {12, "12_Unassigned", nullptr},
-    {13, "13_DeviceWorld", nullptr},
+    {13, "13_DeviceWorld", "IRenderDevice::GetTransform"},
     {14, "14_DeviceChannelMatrix", "Kel_DeviceChannel::GetMatrix"},
     {15, "15_ScaleDiagonal", nullptr},
     {16, "16_YawPitchRoll", "MxMatrixRotationYawPitchRoll"},

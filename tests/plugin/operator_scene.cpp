@@ -6,6 +6,23 @@
 #include <cstdlib>
 
 namespace plugintest {
+namespace {
+
+const char* LinkKind(const GUID* linkGuid) {
+    if (linkGuid == nullptr) return "child";
+    if (*linkGuid == kGuidMatrixChannel) return "matrix";
+    if (*linkGuid == kGuidVectorChannel) return "vector";
+    if (*linkGuid == kGuidScalarChannel) return "scalar";
+    if (*linkGuid == kGuidIndexedMatrixChannel) return "indexed";
+    return "other";
+}
+
+void RecordLookup(void* log, const Kel_Channel*, const GUID* linkGuid, int index,
+                  const Kel_Channel*) {
+    static_cast<CallLog*>(log)->Add("lookup", LinkKind(linkGuid), index);
+}
+
+}  // namespace
 
 const ModuleEntries& LoadedModule() {
     static const ModuleEntries entries = [] {
@@ -45,6 +62,10 @@ Rux_MatrixOperator* OperatorScene::NewOperator(int type) {
     Rux_MatrixOperator* const op = MakeOperator(engine_);
     if (op != nullptr) op->SetOperationType(type);
     return op;
+}
+
+void OperatorScene::RecordLookups() {
+    engine_.SetLookupObserver(&RecordLookup, &log_);
 }
 
 MXMATRIX OperatorScene::Evaluate(Rux_MatrixOperator& op) {

@@ -59,10 +59,15 @@ class OperatorScene : public ::testing::Test {
     std::vector<std::string> Calls() const {
         return log_.Calls();
     }
+    // From now on the engine's child lookups go into the same log, between
+    // the reads: "lookup.matrix(1)" for GetChildFromLinkGuid with the matrix
+    // link GUID and index 1, "lookup.child(0)" for GetChild(0).
+    void RecordLookups();
 
-    Kel_Engine engine_;
-    KelRenderDevice device_;
+    // The log outlives the engine and every channel writing to it.
     CallLog log_;
+    KelRenderDevice device_;
+    Kel_Engine engine_;
 };
 
 }  // namespace plugintest
