@@ -24,6 +24,7 @@ struct PendingLink {
     SourcePos pos;
     std::optional<LinkKind> kind;
     std::optional<int> index;
+    SourcePos indexPos;
 };
 
 struct PendingChannel {
@@ -323,10 +324,8 @@ private:
             }
         }
         if (const JsonMember* m = v.Find("index")) {
-            if (link.kind == LinkKind::Position) {
-                Error(m->value.pos, "a child linked by position has no \"index\"");
-            }
             link.index = static_cast<int>(ReadInteger(m->value, "\"index\"", 0, kMaxLinkIndex));
+            link.indexPos = m->value.pos;
         }
         return link;
     }
@@ -463,6 +462,11 @@ private:
                                          ? std::string(" (link it by position)")
                                          : " (use " + Quoted(LinkKindName(natural)) +
                                                " or \"position\")"));
+            }
+            // Checked here, not where the child is read: a device channel is linked by
+            // position without saying so.
+            if (kind == LinkKind::Position && link.index) {
+                Error(link.indexPos, "a child linked by position has no \"index\"");
             }
             LinkSpec resolved;
             resolved.child = link.child;

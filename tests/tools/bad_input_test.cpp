@@ -138,6 +138,12 @@ const BadInput kCases[] = {
     {"LinkIndexTaken",
      Json("{\"channels\": [\n  {\"name\": \"m\", \"kind\": \"matrix\"},\n  {\"name\": \"n\", \"kind\": \"matrix\"},\n  {\"name\": \"a\", \"kind\": \"operator\", \"children\": [\"m\", {\"channel\": \"n\", \"index\": 0}]}\n]}"),
      1, R"(scene\.json:4:67: index 0 under link kind "matrix" of "a" is already taken)"},
+    {"IndexOnALinkByPosition",
+     Json("{\"channels\": [\n  {\"name\": \"m\", \"kind\": \"matrix\"},\n  {\"name\": \"a\", \"kind\": \"operator\", \"children\": [{\"channel\": \"m\", \"link\": \"position\", \"index\": 0}]}\n]}"),
+     1, R"(scene\.json:3:96: a child linked by position has no "index")"},
+    {"IndexOnADeviceChild",  // linked by position without saying so
+     Json("{\"channels\": [\n  {\"name\": \"d\", \"kind\": \"device\"},\n  {\"name\": \"a\", \"kind\": \"operator\", \"children\": [{\"channel\": \"d\", \"index\": 0}]}\n]}"),
+     1, R"(scene\.json:3:76: a child linked by position has no "index")"},
 
     // ---- Cycles ----
     {"Cycle",
