@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -57,7 +58,8 @@ void PrintHelp(std::ostream& out) {
            "Options:\n"
            "  -n, --passes N        render passes to run (default: the scene's \"passes\", else 1)\n"
            "      --json            print the results as JSON instead of a table\n"
-           "      --select NAME     print only the operator NAME (may be repeated)\n"
+           "      --select NAME     print only the operator NAME (may be repeated; a name given\n"
+           "                        twice counts once)\n"
            "  -q, --quiet           print no results\n"
            "  -o, --save FILE       save the scene to FILE, the host's tagged binary scene file\n"
            "                        (each channel written by its own SaveChannel)\n"
@@ -240,7 +242,9 @@ std::vector<std::size_t> ShownOperators(const Options& o, const LiveScene& scene
         bool found = false;
         for (std::size_t k = 0; k < evaluator.Operators().size() && !found; ++k) {
             if (scene.channels[evaluator.Operators()[k]].name == name) {
-                shown.push_back(k);
+                // A name given twice is shown once, where it was first given: the JSON
+                // output keys the matrices by name.
+                if (std::find(shown.begin(), shown.end(), k) == shown.end()) shown.push_back(k);
                 found = true;
             }
         }

@@ -93,11 +93,17 @@ TEST(TurningCubeExample, TablePrintsEveryOperatorOfEveryPass) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
-TEST(TurningCubeExample, SelectPrintsOnlyTheNamedOperators) {
-    const json doc = RunJson(Example("turning-cube.json"), {"--select", "lens", "-n", "1"});
-    ASSERT_EQ(doc.at("operators").size(), 1u);
+TEST(TurningCubeExample, SelectPrintsOnlyTheNamedOperatorsOnceEach) {
+    const RunResult r = RunHost({Example("turning-cube.json"), "--json", "-n", "1", "--select",
+                                 "lens", "--select", "cube", "--select", "lens"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    ASSERT_EQ(doc.at("operators").size(), 2u);
     EXPECT_EQ(doc["operators"][0]["name"], "lens");
-    EXPECT_EQ(doc["passes"][0]["matrices"].size(), 1u);
+    EXPECT_EQ(doc["operators"][1]["name"], "cube");
+    EXPECT_EQ(doc["passes"][0]["matrices"].size(), 2u);
+    // The parser keeps one of two equal keys: count them in the text.
+    EXPECT_EQ(r.out.find("\"lens\": ["), r.out.rfind("\"lens\": [")) << r.out;
 }
 
 struct Expected {
