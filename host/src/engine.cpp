@@ -76,8 +76,12 @@ void Kel_Engine::Unindex(Kel_Channel* channel, const GUID& guid) {
 Kel_Channel* Kel_Engine::AddChannel(Kel_Channel* channel) {
     if (channel == nullptr || owned_.contains(channel)) return nullptr;
     const ChannelType type = channel->GetChannelType();
-    // Everything that may throw comes before anything changes for good.
-    entries_.reserve(entries_.size() + 1);
+    // Everything that may throw comes before anything changes for good. The
+    // room grows geometrically: reserving one more each time would copy the
+    // whole list on every add.
+    if (entries_.size() == entries_.capacity()) {
+        entries_.reserve(std::max<std::size_t>(16, 2 * entries_.capacity()));
+    }
     owned_.insert(channel);
     try {
         Index(channel, type.typeGuid);
