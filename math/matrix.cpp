@@ -30,38 +30,32 @@ inline double D(float f) {
     return static_cast<double>(f);
 }
 
-// Row i of a times column j of b, summed in double and rounded once.
-inline float RowColumn(const MXMATRIX* a, int i, const MXMATRIX* b, int j) {
-    double sum = 0.0;
-    for (int k = 0; k < 4; ++k) sum += D(Get(a, i, k)) * D(Get(b, k, j));
-    return static_cast<float>(sum);
-}
-
-// dst = a*b, or its transpose. dst must not be a or b.
+// out = a*b, or its transpose. Each element is the sum of its four products
+// in double, added in the order k = 1, 2, 3, 4, and rounded once. Both inputs
+// are read whole before the first element is stored, so out may be a or b:
+// no temporary matrix and no copy, which would be read back in wide loads
+// that cannot be forwarded from the narrow stores just made. The products of
+// two floats are exact in double, so converting each input once changes no
+// result.
 template <bool kTransposed>
-void Product(MXMATRIX* dst, const MXMATRIX* a, const MXMATRIX* b) {
+MXMATRIX* ProductInto(MXMATRIX* out, const MXMATRIX* a, const MXMATRIX* b) {
+    double ad[4][4], bd[4][4];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            const float e = RowColumn(a, i, b, j);
-            if constexpr (kTransposed) {
-                Set(dst, j, i, e);
-            } else {
-                Set(dst, i, j, e);
-            }
+            ad[i][j] = D(Get(a, i, j));
+            bd[i][j] = D(Get(b, i, j));
         }
     }
-}
-
-// Writes straight into out; only an out that is one of the inputs needs the
-// temporary and the copy.
-template <bool kTransposed>
-MXMATRIX* ProductInto(MXMATRIX* out, const MXMATRIX* m1, const MXMATRIX* m2) {
-    if (out == m1 || out == m2) {
-        MXMATRIX tmp;
-        Product<kTransposed>(&tmp, m1, m2);
-        *out = tmp;
-    } else {
-        Product<kTransposed>(out, m1, m2);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double e =
+                ad[i][0] * bd[0][j] + ad[i][1] * bd[1][j] + ad[i][2] * bd[2][j] + ad[i][3] * bd[3][j];
+            if constexpr (kTransposed) {
+                Set(out, j, i, static_cast<float>(e));
+            } else {
+                Set(out, i, j, static_cast<float>(e));
+            }
+        }
     }
     return out;
 }

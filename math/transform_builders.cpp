@@ -28,20 +28,21 @@ inline float F(double d) {
     return static_cast<float>(d);
 }
 
-MXMATRIX Diagonal(float x, float y, float z) {
-    MXMATRIX m{};
-    m._11 = x;
-    m._22 = y;
-    m._33 = z;
-    m._44 = 1.0f;
-    return m;
-}
-
 void SetRow(MXMATRIX* m, int row, float a, float b, float c, float d) {
     Set(m, row, 0, a);
     Set(m, row, 1, b);
     Set(m, row, 2, c);
     Set(m, row, 3, d);
+}
+
+// Written element by element into the destination: a matrix built in a
+// temporary and copied out would be read back in wide loads that the
+// processor cannot forward from the narrow stores just made.
+void SetDiagonal(MXMATRIX* m, float x, float y, float z) {
+    SetRow(m, 0, x, 0.0f, 0.0f, 0.0f);
+    SetRow(m, 1, 0.0f, y, 0.0f, 0.0f);
+    SetRow(m, 2, 0.0f, 0.0f, z, 0.0f);
+    SetRow(m, 3, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 // Adds (v.x, v.y, v.z) times sign to the translation row.
@@ -111,12 +112,12 @@ MXMATRIX* MatrixShadow(MXMATRIX* out, const MXVECTOR4* light, const MXPLANE* pla
 }
 
 MXMATRIX* MatrixScaling(MXMATRIX* out, float sx, float sy, float sz) {
-    *out = Diagonal(sx, sy, sz);
+    SetDiagonal(out, sx, sy, sz);
     return out;
 }
 
 MXMATRIX* MatrixTranslation(MXMATRIX* out, float x, float y, float z) {
-    *out = Diagonal(1.0f, 1.0f, 1.0f);
+    SetDiagonal(out, 1.0f, 1.0f, 1.0f);
     out->_41 = x;
     out->_42 = y;
     out->_43 = z;
@@ -193,18 +194,19 @@ MXMATRIX* MatrixTransformation(MXMATRIX* out, const MXVECTOR3* scalingCenter,
                                const MXVECTOR3* rotationCenter, const MXQUATERNION* rotation,
                                const MXVECTOR3* translation) {
     if (scaling == nullptr) {
-        *out = Diagonal(1.0f, 1.0f, 1.0f);
+        SetDiagonal(out, 1.0f, 1.0f, 1.0f);
     } else if (scalingRotation == nullptr) {
         // Without a scaling rotation the scaling is about the origin; the
         // scaling centre is not used.
-        *out = Diagonal(scaling->x, scaling->y, scaling->z);
+        SetDiagonal(out, scaling->x, scaling->y, scaling->z);
     } else {
         // The transpose of the rotation serves as its inverse.
-        const MXMATRIX s = Diagonal(scaling->x, scaling->y, scaling->z);
+        MXMATRIX s;
+        SetDiagonal(&s, scaling->x, scaling->y, scaling->z);
         MXMATRIX rs;
         MxMatrixRotationQuaternion(&rs, scalingRotation);
         if (scalingCenter != nullptr) {
-            *out = Diagonal(1.0f, 1.0f, 1.0f);
+            SetDiagonal(out, 1.0f, 1.0f, 1.0f);
             AddToTranslation(out, *scalingCenter, -1.0f);
             MXMATRIX rsInverse;
             MxMatrixTranspose(&rsInverse, &rs);
@@ -225,7 +227,7 @@ MXMATRIX* MatrixTransformation(MXMATRIX* out, const MXVECTOR3* scalingCenter,
 
 MXMATRIX* MatrixAffineTransformation(MXMATRIX* out, float scaling, const MXVECTOR3* rotationCenter,
                                      const MXQUATERNION* rotation, const MXVECTOR3* translation) {
-    *out = Diagonal(scaling, scaling, scaling);
+    SetDiagonal(out, scaling, scaling, scaling);
     if (rotation != nullptr) RotateAbout(out, rotationCenter, rotation);
     if (translation != nullptr) AddToTranslation(out, *translation, 1.0f);
     return out;
@@ -253,7 +255,7 @@ extern "C" MXMATRIX* MxMatrixLookAtLH(MXMATRIX* out, const MXVECTOR3* eye, const
 extern "C" MXMATRIX* MxMatrixOrthoLH(MXMATRIX* out, float w, float h, float zn, float zf) {
     // No tests: a zero width, height or depth range gives infinities.
     const double q = 1.0 / (D(zf) - D(zn));
-    *out = Diagonal(F(2.0 / D(w)), F(2.0 / D(h)), F(q));
+    SetDiagonal(out, F(2.0 / D(w)), F(2.0 / D(h)), F(q));
     out->_43 = F(-D(zn) * q);
     return out;
 }

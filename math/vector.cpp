@@ -51,10 +51,11 @@ V* Normalize(V* out, const V* v) {
         *out = V{};
         return out;
     }
+    // Component by component into out (each reads only its own input, so out
+    // may be v): a vector built aside and copied would be read back in a wide
+    // load that cannot be forwarded from the narrow stores just made.
     const float r = 1.0f / std::sqrt(len2);
-    V scaled;
-    for (auto c : Components<V>::kAll) scaled.*c = r * v->*c;
-    *out = scaled;
+    for (auto c : Components<V>::kAll) out->*c = r * v->*c;
     return out;
 }
 
