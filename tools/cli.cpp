@@ -220,6 +220,9 @@ void ApplySceneOptions(const Options& o, LiveScene& scene) {
     if (o.mesh) scene.draw.mesh = *o.mesh;
     if (o.width) scene.draw.width = *o.width;
     if (o.height) scene.draw.height = *o.height;
+    if (o.draw.size() > MaxDrawObjects(scene.channels.size())) {
+        throw UsageError("--draw: " + TooManyDrawObjects(scene.channels.size()));
+    }
     for (const DrawObject& object : o.draw) {
         const int i = scene.Find(object.channel);
         if (i < 0) throw UsageError("--draw: no channel named " + Quoted(object.channel) +

@@ -227,7 +227,9 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
 
     const std::size_t objectsAt = r.Offset();
     const std::uint32_t objects = r.U32();
-    if (objects > scene.channels.size() * 3 + 16) r.Fail(objectsAt, "too many drawn objects");
+    if (objects > MaxDrawObjects(scene.channels.size())) {
+        r.Fail(objectsAt, TooManyDrawObjects(scene.channels.size()) + " (corrupted)");
+    }
     scene.draw = DrawSpec{};
     for (std::uint32_t i = 0; i < objects; ++i) {
         DrawObject o;

@@ -350,7 +350,12 @@ private:
         DrawSpec draw;
         if (const JsonMember* m = v.Find("objects")) {
             Expect(m->value, Type::Array, "\"objects\"");
-            for (const JsonValue& item : m->value.items) draw.objects.push_back(ReadObject(item));
+            for (const JsonValue& item : m->value.items) {
+                if (draw.objects.size() == MaxDrawObjects(pending_.size())) {
+                    Error(item.pos, TooManyDrawObjects(pending_.size()));
+                }
+                draw.objects.push_back(ReadObject(item));
+            }
         }
         if (const JsonMember* m = v.Find("mesh")) {
             const std::string name = ReadString(m->value, "\"mesh\"");

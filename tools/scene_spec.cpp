@@ -127,6 +127,16 @@ const char* ChannelNameProblem(std::string_view name) {
     return nullptr;
 }
 
+std::size_t MaxDrawObjects(std::size_t channels) {
+    return channels * 3 + 16;
+}
+
+std::string TooManyDrawObjects(std::size_t channels) {
+    return "too many drawn objects (at most " + std::to_string(MaxDrawObjects(channels)) +
+           " in a scene of " + std::to_string(channels) +
+           (channels == 1 ? " channel)" : " channels)");
+}
+
 const char* DrawStyleName(DrawStyle style) {
     return kStyles[static_cast<int>(style)];
 }

@@ -90,6 +90,12 @@ struct DrawObject {
     std::string place;
 };
 
+// The most objects a scene of `channels` channels may draw. A scene file's count is checked
+// against it, so JSON scenes and --draw keep to it too: whatever is saved loads again.
+std::size_t MaxDrawObjects(std::size_t channels);
+// "too many drawn objects (at most N in a scene of C channels)"
+std::string TooManyDrawObjects(std::size_t channels);
+
 inline constexpr std::uint32_t kMinPictureSize = 16;
 inline constexpr std::uint32_t kMaxPictureSize = 16384;
 inline constexpr std::int64_t kLastPass = -1;

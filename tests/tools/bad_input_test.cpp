@@ -68,6 +68,20 @@ const char kChain[] = R"({"channels": [
   {"name": "b", "kind": "operator", "children": ["c"]},
   {"name": "c", "kind": "matrix"}]})";
 
+// A scene of the one channel "m" that draws it `n` times, on line 2; 19 is the most it may.
+std::string DrawingM(int n) {
+    std::string objects;
+    for (int i = 0; i < n; ++i) objects += i == 0 ? "\"m\"" : ", \"m\"";
+    return "{\"channels\": [{\"name\": \"m\", \"kind\": \"matrix\"}],\n \"draw\": {\"objects\": [" +
+           objects + "]}}";
+}
+
+std::vector<std::string> DrawOptions(int n) {
+    std::vector<std::string> args;
+    for (int i = 0; i < n; ++i) args.insert(args.end(), {"--draw", "m"});
+    return args;
+}
+
 const BadInput kCases[] = {
     // ---- Files that cannot be read ----
     {"MissingScene",
@@ -144,6 +158,10 @@ const BadInput kCases[] = {
     {"IndexOnADeviceChild",  // linked by position without saying so
      Json("{\"channels\": [\n  {\"name\": \"d\", \"kind\": \"device\"},\n  {\"name\": \"a\", \"kind\": \"operator\", \"children\": [{\"channel\": \"d\", \"index\": 0}]}\n]}"),
      1, R"(scene\.json:3:76: a child linked by position has no "index")"},
+
+    // ---- Drawing ----
+    {"TooManyDrawnObjects", Json(DrawingM(20)), 1,
+     R"(scene\.json:2:118: too many drawn objects \(at most 19 in a scene of 1 channel\))"},
 
     // ---- Cycles ----
     {"Cycle",
@@ -241,6 +259,8 @@ const BadInput kCases[] = {
     {"NothingToDraw", WithArgs(Json(kGood), {"--svg", "@x.svg"}), 2, R"(nothing to draw)"},
     {"DrawUnknownChannel", WithArgs(Json(kGood), {"--svg", "@x.svg", "--draw", "q"}), 2,
      R"(--draw: no channel named "q")"},
+    {"TooManyDrawOptions", WithArgs(Json(kGood), DrawOptions(20)), 2,
+     R"(--draw: too many drawn objects \(at most 19 in a scene of 1 channel\))"},
 };
 
 std::set<std::string> Listing(const fs::path& dir) {
