@@ -212,6 +212,26 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The pass to draw must be one that runs, drawn or only saved: a scene file holding another
+// would not load. Only when the scene gave both numbers is the scene at fault.
+void CheckDrawPass(const Options& o, const LiveScene& scene) {
+    const std::int64_t pass = scene.draw.pass;
+    if (pass == kLastPass || pass < static_cast<std::int64_t>(scene.passes)) return;
+    const std::string last =
+        scene.passes == 0 ? "no pass runs" : std::to_string(scene.passes - 1);
+    if (o.drawPass) {
+        throw UsageError("--draw-pass: the pass to draw (" + std::to_string(pass) +
+                         ") is beyond the last pass (" + last + ")");
+    }
+    if (o.passes) {
+        throw UsageError("--passes " + std::to_string(*o.passes) + ": the pass to draw (" +
+                         std::to_string(pass) + ", given at " + scene.draw.passPlace +
+                         ") is beyond the last pass (" + last + ")");
+    }
+    FailAt(scene.draw.passPlace, "the pass to draw (" + std::to_string(pass) +
+                                     ") is beyond the last pass (" + last + ")");
+}
+
 // The options that refer to the scene's channels, checked against it.
 void ApplySceneOptions(const Options& o, LiveScene& scene) {
     if (o.passes) scene.passes = *o.passes;
@@ -232,6 +252,7 @@ void ApplySceneOptions(const Options& o, LiveScene& scene) {
                              " is not a matrix channel or an operator");
         }
     }
+    CheckDrawPass(o, scene);
 }
 
 std::vector<std::size_t> ShownOperators(const Options& o, const LiveScene& scene,
@@ -310,11 +331,6 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
             throw UsageError("nothing to draw: give --draw NAME, or a \"draw\" section in the scene");
         }
         if (scene->passes == 0) throw UsageError("nothing to draw: the scene runs no pass");
-        if (scene->draw.pass >= static_cast<std::int64_t>(scene->passes)) {
-            throw UsageError("the pass to draw (" + std::to_string(scene->draw.pass) +
-                             ") is beyond the last pass (" + std::to_string(scene->passes - 1) +
-                             ")");
-        }
     }
 
     // The image is taken before any pass: what is saved is the scene as described.

@@ -257,6 +257,7 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
     if (scene.draw.pass < kLastPass || scene.draw.pass >= static_cast<std::int64_t>(kMaxPasses)) {
         r.Fail(passAt, "drawn pass out of range (corrupted)");
     }
+    scene.draw.passPlace = BytePlace(scene.source, passAt);
     const std::size_t planeAt = r.Offset();
     scene.draw.planeSize = r.F64();
     if (!(scene.draw.planeSize > 0.0) || scene.draw.planeSize > 1e6) {

@@ -376,6 +376,8 @@ private:
         }
         if (const JsonMember* m = v.Find("pass")) {
             draw.pass = ReadInteger(m->value, "\"pass\"", 0, kMaxPasses - 1);
+            // Checked against the passes once --passes has had its say.
+            draw.passPlace = Place(m->value.pos);
         }
         if (const JsonMember* m = v.Find("planeSize")) {
             draw.planeSize = ReadNumber(m->value, "\"planeSize\"");

@@ -106,6 +106,7 @@ struct DrawSpec {
     std::uint32_t width = 640;
     std::uint32_t height = 480;
     std::int64_t pass = kLastPass;
+    std::string passPlace;  // where the scene gave `pass`, for messages
     double planeSize = 4.0;  // half the side of the square drawn of each plane
 };
 

@@ -62,6 +62,8 @@ Setup WithArgs(Setup base, std::vector<std::string> more) {
 }
 
 const char kGood[] = R"({"channels": [{"name": "m", "kind": "matrix"}]})";
+// Draws the last of its passes.
+const char kDrawsPass2[] = "{\"passes\": 3, \"channels\": [{\"name\": \"m\", \"kind\": \"matrix\"}],\n \"draw\": {\"pass\": 2}}";
 // a -> b -> c, so that a patched link can close a cycle.
 const char kChain[] = R"({"channels": [
   {"name": "a", "kind": "operator", "children": ["b"]},
@@ -162,6 +164,9 @@ const BadInput kCases[] = {
     // ---- Drawing ----
     {"TooManyDrawnObjects", Json(DrawingM(20)), 1,
      R"(scene\.json:2:118: too many drawn objects \(at most 19 in a scene of 1 channel\))"},
+    {"DrawnPassBeyondPasses",
+     Json("{\"passes\": 2, \"channels\": [{\"name\": \"m\", \"kind\": \"matrix\"}],\n \"draw\": {\"pass\": 2}}"),
+     1, R"(scene\.json:2:19: the pass to draw \(2\) is beyond the last pass \(1\))"},
 
     // ---- Cycles ----
     {"Cycle",
@@ -223,6 +228,15 @@ const BadInput kCases[] = {
             }),
      1, R"(scene\.kelf: byte \d+: the HOST block names 5 channels but the file holds 3)"},
 
+    {"BinaryDrawnPassBeyondPasses",
+     Binary(kDrawsPass2,
+            [](auto& b) {
+                const FileBlock host = FindBlock(b, "HOST");
+                PutLe32(b, host.offset + 8 + host.size - 16, 7);  // the pass, before the plane size
+                FixChecksums(b);
+            }),
+     1, R"(scene\.kelf: byte \d+: the pass to draw \(7\) is beyond the last pass \(2\))"},
+
     // ---- The module ----
     {"MissingModule", WithArgs(Json(kGood), {"--module-dir", "@nowhere"}), 1,
      R"(cannot load module .*nowhere/D5DE69E6-690D-4A06-ACE7-96BB143367DD\.so: No such file or directory)"},
@@ -259,6 +273,10 @@ const BadInput kCases[] = {
     {"NothingToDraw", WithArgs(Json(kGood), {"--svg", "@x.svg"}), 2, R"(nothing to draw)"},
     {"DrawUnknownChannel", WithArgs(Json(kGood), {"--svg", "@x.svg", "--draw", "q"}), 2,
      R"(--draw: no channel named "q")"},
+    {"DrawPassOptionBeyondPasses", WithArgs(Json(kGood), {"--draw-pass", "1"}), 2,
+     R"(--draw-pass: the pass to draw \(1\) is beyond the last pass \(0\))"},
+    {"PassesLeaveOutTheDrawnPass", WithArgs(Json(kDrawsPass2), {"-n", "2"}), 2,
+     R"(--passes 2: the pass to draw \(2, given at .*scene\.json:2:19\) is beyond the last pass \(1\))"},
     {"TooManyDrawOptions", WithArgs(Json(kGood), DrawOptions(20)), 2,
      R"(--draw: too many drawn objects \(at most 19 in a scene of 1 channel\))"},
 };

@@ -167,6 +167,17 @@ TEST(Picture, DrawOptionsChooseObjectMeshAndPass) {
     EXPECT_NE(text.find("pass 3"), std::string::npos);
 }
 
+TEST(Picture, PassesOptionReachesTheScenesDrawnPass) {
+    TempDir dir;
+    WriteText(dir.Path("scene.json"),
+              R"({"passes": 1, "channels": [{"name": "m", "kind": "matrix"}],
+                  "draw": {"objects": ["m"], "pass": 3}})");
+    const std::string svg = dir.Path("m.svg").string();
+    const RunResult r = RunHost({dir.Path("scene.json").string(), "-q", "-n", "4", "--svg", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadText(svg).find("pass 3"), std::string::npos);
+}
+
 TEST(Picture, FailedRunLeavesThePreviousPictureAlone) {
     TempDir dir;
     const std::string svg = dir.Path("keep.svg").string();
