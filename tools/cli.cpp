@@ -331,6 +331,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
             throw UsageError("nothing to draw: give --draw NAME, or a \"draw\" section in the scene");
         }
         if (scene->passes == 0) throw UsageError("nothing to draw: the scene runs no pass");
+        // The picture is written after the results are printed: a path it cannot be
+        // written to is found before anything is.
+        CheckWritable(o.svg);
     }
 
     // The image is taken before any pass: what is saved is the scene as described.
@@ -379,12 +382,14 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
         printer.Pass(pass);
         if (!o.svg.empty() && pass == drawPass) frame = CaptureFrame(*scene, pass);
     }
+    // The output is completed first, so that it stays a whole JSON document even if the
+    // picture cannot be written after all (a full disk).
+    printer.End(o.roundTrip ? &roundTrip : nullptr);
     if (frame) {
         const std::string svg = RenderSvg(*frame, scene->draw);
         WriteFileAtomically(o.svg, std::span(reinterpret_cast<const unsigned char*>(svg.data()),
                                              svg.size()));
     }
-    printer.End(o.roundTrip ? &roundTrip : nullptr);
 
     if (o.stats) {
         char line[512];

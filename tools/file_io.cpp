@@ -100,4 +100,16 @@ void WriteFileAtomically(const std::string& path, std::span<const unsigned char>
     if (::rename(temp.c_str(), path.c_str()) != 0) abandon(errno);
 }
 
+void CheckWritable(const std::string& path) {
+    if (path.empty()) CannotWrite(path, ENOENT);
+    struct stat info {};
+    // The rename would fail on it, after the temporary file had been written.
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) CannotWrite(path, EISDIR);
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) CannotWrite(path, errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+}
+
 }  // namespace tool

@@ -16,6 +16,10 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path);
 // ToolError "cannot write FILE: reason" is thrown.
 void WriteFileAtomically(const std::string& path, std::span<const unsigned char> data);
 
+// Fails as WriteFileAtomically would if `path` cannot be written now (no such directory, no
+// permission, a directory in the way), leaving nothing behind: for an output written late.
+void CheckWritable(const std::string& path);
+
 }  // namespace tool
 
 #endif

@@ -61,6 +61,14 @@ Setup WithArgs(Setup base, std::vector<std::string> more) {
     };
 }
 
+// Makes the directory `name` in the case's directory first.
+Setup WithDirectory(std::string name, Setup base) {
+    return [name, base](const TempDir& dir) {
+        fs::create_directory(dir.Path(name));
+        return base(dir);
+    };
+}
+
 const char kGood[] = R"({"channels": [{"name": "m", "kind": "matrix"}]})";
 // Draws the last of its passes.
 const char kDrawsPass2[] = "{\"passes\": 3, \"channels\": [{\"name\": \"m\", \"kind\": \"matrix\"}],\n \"draw\": {\"pass\": 2}}";
@@ -248,17 +256,15 @@ const BadInput kCases[] = {
     // ---- Outputs that cannot be written ----
     {"SaveIntoMissingDirectory", WithArgs(Json(kGood), {"-q", "--save", "@nodir/out.kelf"}), 1,
      R"(cannot write .*nodir/out\.kelf: No such file or directory)"},
-    {"SaveOntoADirectory",
-     [](const TempDir& dir) {
-         fs::create_directory(dir.Path("taken"));
-         WriteText(dir.Path("scene.json"), kGood);
-         return std::vector<std::string>{dir.Path("scene.json").string(), "-q", "--save",
-                                         dir.Path("taken").string()};
-     },
+    {"SaveOntoADirectory", WithDirectory("taken", WithArgs(Json(kGood), {"-q", "--save", "@taken"})),
      1, R"(cannot write .*taken: Is a directory)"},
+    // The picture is written after the results: a bad path is found before they are printed.
     {"PictureIntoMissingDirectory",
-     WithArgs(Json(kGood), {"-q", "--svg", "@nodir/out.svg", "--draw", "m"}), 1,
+     WithArgs(Json(kGood), {"--json", "--svg", "@nodir/out.svg", "--draw", "m"}), 1,
      R"(cannot write .*nodir/out\.svg: No such file or directory)"},
+    {"PictureOntoADirectory",
+     WithDirectory("taken", WithArgs(Json(kGood), {"--json", "--svg", "@taken", "--draw", "m"})),
+     1, R"(cannot write .*taken: Is a directory)"},
     {"SaveBeyondTheDisk",
      [](const TempDir& dir) {
          WriteText(dir.Path("old.kelf"), "the previous file");

@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -178,13 +181,36 @@ TEST(Picture, PassesOptionReachesTheScenesDrawnPass) {
     EXPECT_NE(ReadText(svg).find("pass 3"), std::string::npos);
 }
 
+// A failed run leaves the previous picture and no temporary file, and prints nothing or a
+// whole JSON document.
 TEST(Picture, FailedRunLeavesThePreviousPictureAlone) {
-    TempDir dir;
-    const std::string svg = dir.Path("keep.svg").string();
-    WriteText(svg, "previous");
-    const RunResult r = RunHost({Example("turning-cube.json"), "-q", "--svg", svg, "--draw", "nope"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(ReadText(svg), "previous");
+    struct Case {
+        std::vector<std::string> args;
+        RunLimits limits;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--draw", "nope"}, {}, 2, "--draw: no channel named \"nope\""},
+        // Room for the results but not for the picture, written after them.
+        {{"-n", "1", "--select", "cube"}, RunLimits{1000}, 1, "keep.svg: File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempDir dir;
+        const std::string svg = dir.Path("keep.svg").string();
+        WriteText(svg, "previous");
+        std::vector<std::string> args{Example("turning-cube.json"), "--json", "--svg", svg};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunHost(args, c.limits);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty() || nlohmann::json::accept(r.out)) << r.out;
+        EXPECT_EQ(ReadText(svg), "previous");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 }  // namespace
