@@ -152,15 +152,15 @@ Options ParseOptions(int argc, char** argv) {
             o.svg = next();
             if (o.svg.empty()) throw UsageError("--svg needs a file name");
         } else if (arg == "--draw") {
-            const std::string_view spec = next();
+            const std::string_view desc = next();
             DrawObject object;
             object.place = "--draw";
-            const std::size_t colon = spec.rfind(':');
-            object.channel = std::string(spec.substr(0, colon));
+            const std::size_t colon = desc.rfind(':');
+            object.channel = std::string(desc.substr(0, colon));
             if (colon != std::string_view::npos) {
-                const std::optional<DrawStyle> style = DrawStyleFromName(spec.substr(colon + 1));
+                const std::optional<DrawStyle> style = DrawStyleFromName(desc.substr(colon + 1));
                 if (!style) {
-                    throw UsageError("--draw: unknown style " + Quoted(spec.substr(colon + 1)) +
+                    throw UsageError("--draw: unknown style " + Quoted(desc.substr(colon + 1)) +
                                      " (expected solid, mirror or shadow)");
                 }
                 object.style = *style;
@@ -310,11 +310,11 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     const std::vector<unsigned char> bytes = ReadWholeFile(o.scene);
     const double readMs = MillisecondsSince(readStart);
     const bool binary = LooksLikeSceneFile(bytes);
-    std::optional<SceneSpec> spec;
+    std::optional<SceneDescription> desc;
     Clock::time_point loadStart = Clock::now();
     if (!binary) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        spec = ReadSceneJson(text, o.scene);
+        desc = ReadSceneJson(text, o.scene);
     }
     double loadMs = MillisecondsSince(loadStart);
     const Clock::time_point moduleStart = Clock::now();
@@ -322,7 +322,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     const double moduleMs = MillisecondsSince(moduleStart);
     loadStart = Clock::now();
     std::unique_ptr<LiveScene> scene =
-        binary ? LoadSceneImage(bytes, o.scene, module) : BuildScene(*spec, module);
+        binary ? LoadSceneImage(bytes, o.scene, module) : BuildScene(*desc, module);
     loadMs += MillisecondsSince(loadStart);
     ApplySceneOptions(o, *scene);
 

@@ -170,21 +170,21 @@ int LiveScene::Find(std::string_view name) const {
     return it == index_.end() ? -1 : static_cast<int>(it->second);
 }
 
-std::unique_ptr<LiveScene> BuildScene(const SceneSpec& spec,
+std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
                                       std::shared_ptr<const LoadedModule> module) {
-    auto scene = std::make_unique<LiveScene>(std::move(module), spec.file);
-    scene->channels.reserve(spec.channels.size());
+    auto scene = std::make_unique<LiveScene>(std::move(module), desc.file);
+    scene->channels.reserve(desc.channels.size());
 
-    std::vector<const ChannelSpec*> order;
-    order.reserve(spec.channels.size());
-    for (const ChannelSpec& c : spec.channels) {
+    std::vector<const ChannelDescription*> order;
+    order.reserve(desc.channels.size());
+    for (const ChannelDescription& c : desc.channels) {
         if (c.kind == ChannelKind::Device) order.push_back(&c);
     }
-    for (const ChannelSpec& c : spec.channels) {
+    for (const ChannelDescription& c : desc.channels) {
         if (c.kind != ChannelKind::Device) order.push_back(&c);
     }
 
-    for (const ChannelSpec* c : order) {
+    for (const ChannelDescription* c : order) {
         LiveChannel& live = scene->AddChannel(c->kind, c->name, c->place);
         live.animated = c->Animated();
         live.matrixValue = c->matrix;
@@ -198,10 +198,10 @@ std::unique_ptr<LiveScene> BuildScene(const SceneSpec& spec,
         }
     }
 
-    for (const ChannelSpec* c : order) {
+    for (const ChannelDescription* c : order) {
         if (c->kind != ChannelKind::Operator) continue;
         Kel_Channel* parent = scene->channels[static_cast<std::size_t>(scene->Find(c->name))].channel;
-        for (const LinkSpec& link : c->children) {
+        for (const LinkDescription& link : c->children) {
             Kel_Channel* child =
                 scene->channels[static_cast<std::size_t>(scene->Find(link.child))].channel;
             const bool linked = link.kind == LinkKind::Position
@@ -212,7 +212,7 @@ std::unique_ptr<LiveScene> BuildScene(const SceneSpec& spec,
     }
 
     // Sources name channels made after the device channel.
-    for (const ChannelSpec* c : order) {
+    for (const ChannelDescription* c : order) {
         if (c->kind != ChannelKind::Device) continue;
         for (std::size_t s = 0; s < kDeviceStateCount; ++s) {
             const DeviceSource& from = c->device[s];
@@ -225,8 +225,8 @@ std::unique_ptr<LiveScene> BuildScene(const SceneSpec& spec,
         }
     }
 
-    scene->passes = spec.passes;
-    scene->draw = spec.draw;
+    scene->passes = desc.passes;
+    scene->draw = desc.draw;
     scene->ApplyDeviceValues(0);
     return scene;
 }

@@ -14,7 +14,7 @@
 
 #include "corviel/corviel.h"
 #include "module_loader.h"
-#include "scene_spec.h"
+#include "scene_description.h"
 
 namespace tool {
 
@@ -85,7 +85,7 @@ public:
     std::vector<LiveChannel> channels;  // in the engine's order, which is the file's
     std::array<LiveSource, kDeviceStateCount> sources{};
     std::uint32_t passes = 1;
-    DrawSpec draw;
+    DrawDescription draw;
 
 private:
     std::unordered_map<std::string, std::size_t> index_;
@@ -104,7 +104,7 @@ void WriteOperationType(Kel_Channel& op, std::int32_t code, const std::string& p
 
 // Turns a checked scene description into engine channels: the device channel first (so that
 // every operator finds it when it is made), then the others in the order written.
-std::unique_ptr<LiveScene> BuildScene(const SceneSpec& spec,
+std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
                                       std::shared_ptr<const LoadedModule> module);
 
 }  // namespace tool

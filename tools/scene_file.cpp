@@ -230,7 +230,7 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
     if (objects > MaxDrawObjects(scene.channels.size())) {
         r.Fail(objectsAt, TooManyDrawObjects(scene.channels.size()) + " (corrupted)");
     }
-    scene.draw = DrawSpec{};
+    scene.draw = DrawDescription{};
     for (std::uint32_t i = 0; i < objects; ++i) {
         DrawObject o;
         o.channel = scene.channels[matrixChannel(r.Offset(), "a drawn object")].name;

@@ -68,7 +68,7 @@ std::vector<std::size_t> SceneGraph::DependencyOrder() const {
     return order;
 }
 
-void CheckSceneGraph(const SceneSpec& scene) {
+void CheckSceneGraph(const SceneDescription& scene) {
     SceneGraph graph(scene.channels.size());
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < scene.channels.size(); ++i) {
@@ -76,8 +76,8 @@ void CheckSceneGraph(const SceneSpec& scene) {
         graph.SetName(i, scene.channels[i].name);
     }
     for (std::size_t i = 0; i < scene.channels.size(); ++i) {
-        const ChannelSpec& c = scene.channels[i];
-        for (const LinkSpec& link : c.children) {
+        const ChannelDescription& c = scene.channels[i];
+        for (const LinkDescription& link : c.children) {
             graph.AddEdge(i, index.at(link.child), link.place);
         }
         if (c.kind == ChannelKind::Operator) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "op_codes.h"
-#include "scene_spec.h"
+#include "scene_description.h"
 
 namespace tool {
 
@@ -41,7 +41,7 @@ private:
 };
 
 // The checks of a scene read from JSON (the places are its lines and columns).
-void CheckSceneGraph(const SceneSpec& scene);
+void CheckSceneGraph(const SceneDescription& scene);
 
 }  // namespace tool
 

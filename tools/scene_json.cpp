@@ -28,7 +28,7 @@ struct PendingLink {
 };
 
 struct PendingChannel {
-    ChannelSpec spec;
+    ChannelDescription desc;
     SourcePos namePos;
     std::vector<PendingLink> links;
     std::array<SourcePos, kDeviceStateCount> sourcePos{};
@@ -38,10 +38,10 @@ class SceneReader {
 public:
     explicit SceneReader(const std::string& file) : file_(file) {}
 
-    SceneSpec Read(const JsonValue& root) {
+    SceneDescription Read(const JsonValue& root) {
         Expect(root, Type::Object, "the scene");
         CheckKeys(root, {"description", "passes", "channels", "draw"}, "the scene");
-        SceneSpec scene;
+        SceneDescription scene;
         scene.file = file_;
         if (const JsonMember* m = root.Find("passes")) {
             scene.passes = static_cast<std::uint32_t>(ReadInteger(m->value, "\"passes\"", 0,
@@ -56,7 +56,7 @@ public:
         if (const JsonMember* m = root.Find("draw")) scene.draw = ReadDraw(m->value);
 
         scene.channels.reserve(pending_.size());
-        for (PendingChannel& p : pending_) scene.channels.push_back(std::move(p.spec));
+        for (PendingChannel& p : pending_) scene.channels.push_back(std::move(p.desc));
         CheckSceneGraph(scene);
         return scene;
     }
@@ -210,13 +210,13 @@ private:
         PendingChannel p;
         const JsonMember* name = v.Find("name");
         if (name == nullptr) Error(v.pos, "a channel needs a \"name\"");
-        p.spec.name = ReadString(name->value, "\"name\"");
+        p.desc.name = ReadString(name->value, "\"name\"");
         p.namePos = name->value.pos;
-        p.spec.place = Place(p.namePos);
-        CheckName(p.spec.name, p.namePos);
+        p.desc.place = Place(p.namePos);
+        CheckName(p.desc.name, p.namePos);
 
         const JsonMember* kind = v.Find("kind");
-        if (kind == nullptr) Error(v.pos, "channel " + Quoted(p.spec.name) + " needs a \"kind\"");
+        if (kind == nullptr) Error(v.pos, "channel " + Quoted(p.desc.name) + " needs a \"kind\"");
         const std::string kindName = ReadString(kind->value, "\"kind\"");
         const std::optional<ChannelKind> k = KindFromName(kindName);
         if (!k) {
@@ -224,26 +224,26 @@ private:
                                        " (expected matrix, vector, scalar, indexed-matrix, "
                                        "device or operator)");
         }
-        p.spec.kind = *k;
-        const std::string what = "channel " + Quoted(p.spec.name) + " (" + kindName + ")";
+        p.desc.kind = *k;
+        const std::string what = "channel " + Quoted(p.desc.name) + " (" + kindName + ")";
 
         switch (*k) {
             case ChannelKind::Matrix:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.spec.matrix = ReadMatrix(m->value, "\"value\"");
+                    p.desc.matrix = ReadMatrix(m->value, "\"value\"");
                 }
                 break;
             case ChannelKind::Vector:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.spec.vector = ReadVector(m->value, "\"value\"");
+                    p.desc.vector = ReadVector(m->value, "\"value\"");
                 }
                 break;
             case ChannelKind::Scalar:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.spec.scalar = ReadValue(m->value, "\"value\"");
+                    p.desc.scalar = ReadValue(m->value, "\"value\"");
                 }
                 break;
             case ChannelKind::IndexedMatrix:
@@ -251,7 +251,7 @@ private:
                 if (const JsonMember* m = v.Find("matrices")) {
                     Expect(m->value, Type::Array, "\"matrices\"");
                     for (const JsonValue& item : m->value.items) {
-                        p.spec.table.push_back(ReadMatrix(item, "each of \"matrices\""));
+                        p.desc.table.push_back(ReadMatrix(item, "each of \"matrices\""));
                     }
                 }
                 break;
@@ -262,14 +262,14 @@ private:
                 for (int s = 0; s < kDeviceStateCount; ++s) {
                     const auto state = static_cast<DeviceState>(s);
                     if (const JsonMember* m = v.Find(DeviceStateName(state))) {
-                        p.spec.device[static_cast<std::size_t>(s)] = ReadSource(m->value, m->key);
+                        p.desc.device[static_cast<std::size_t>(s)] = ReadSource(m->value, m->key);
                         p.sourcePos[static_cast<std::size_t>(s)] = m->value.pos;
                     }
                 }
                 break;
             case ChannelKind::Operator:
                 CheckKeys(v, {"name", "kind", "description", "op", "children"}, what);
-                if (const JsonMember* m = v.Find("op")) p.spec.opCode = ReadOperation(m->value);
+                if (const JsonMember* m = v.Find("op")) p.desc.opCode = ReadOperation(m->value);
                 if (const JsonMember* m = v.Find("children")) {
                     Expect(m->value, Type::Array, "\"children\"");
                     for (const JsonValue& item : m->value.items) p.links.push_back(ReadLink(item));
@@ -344,10 +344,10 @@ private:
 
     // ---- Drawing ----
 
-    DrawSpec ReadDraw(const JsonValue& v) const {
+    DrawDescription ReadDraw(const JsonValue& v) const {
         Expect(v, Type::Object, "\"draw\"");
         CheckKeys(v, {"objects", "mesh", "width", "height", "pass", "planeSize"}, "\"draw\"");
-        DrawSpec draw;
+        DrawDescription draw;
         if (const JsonMember* m = v.Find("objects")) {
             Expect(m->value, Type::Array, "\"objects\"");
             for (const JsonValue& item : m->value.items) {
@@ -412,7 +412,7 @@ private:
         }
         const auto it = index_.find(object.channel);
         if (it == index_.end()) FailAt(object.place, "no channel named " + Quoted(object.channel));
-        const ChannelSpec& target = pending_[it->second].spec;
+        const ChannelDescription& target = pending_[it->second].desc;
         if (!DeliversMatrix(target.kind)) {
             FailAt(object.place, Quoted(object.channel) + " is a " + KindName(target.kind) +
                                      " channel; a drawn object is placed by a matrix channel or "
@@ -427,24 +427,24 @@ private:
         const PendingChannel* device = nullptr;
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const PendingChannel& p = pending_[i];
-            const auto [it, added] = index_.emplace(p.spec.name, i);
+            const auto [it, added] = index_.emplace(p.desc.name, i);
             if (!added) {
                 const SourcePos first = pending_[it->second].namePos;
-                Error(p.namePos, "duplicate channel name " + Quoted(p.spec.name) +
+                Error(p.namePos, "duplicate channel name " + Quoted(p.desc.name) +
                                      " (first used at line " + std::to_string(first.line) +
                                      ", column " + std::to_string(first.column) + ")");
             }
-            if (p.spec.kind == ChannelKind::Device) {
+            if (p.desc.kind == ChannelKind::Device) {
                 if (device != nullptr) {
                     Error(p.namePos, "a scene has at most one device channel (the first is " +
-                                         Quoted(device->spec.name) + ")");
+                                         Quoted(device->desc.name) + ")");
                 }
                 device = &p;
             }
         }
         for (PendingChannel& p : pending_) {
-            if (p.spec.kind == ChannelKind::Operator) ResolveLinks(p);
-            if (p.spec.kind == ChannelKind::Device) ResolveSources(p);
+            if (p.desc.kind == ChannelKind::Operator) ResolveLinks(p);
+            if (p.desc.kind == ChannelKind::Device) ResolveSources(p);
         }
     }
 
@@ -456,9 +456,9 @@ private:
             const auto it = index_.find(link.child);
             if (it == index_.end()) {
                 Error(link.pos, "no channel named " + Quoted(link.child) + " (a child of " +
-                                    Quoted(parent.spec.name) + ")");
+                                    Quoted(parent.desc.name) + ")");
             }
-            const ChannelSpec& child = pending_[it->second].spec;
+            const ChannelDescription& child = pending_[it->second].desc;
             const LinkKind natural = NaturalLinkKind(child.kind);
             const LinkKind kind = link.kind.value_or(natural);
             if (kind != LinkKind::Position && kind != natural) {
@@ -475,7 +475,7 @@ private:
             if (kind == LinkKind::Position && link.index) {
                 Error(link.indexPos, "a child linked by position has no \"index\"");
             }
-            LinkSpec resolved;
+            LinkDescription resolved;
             resolved.child = link.child;
             resolved.kind = kind;
             resolved.place = Place(link.pos);
@@ -487,7 +487,7 @@ private:
                     if (taken.contains(index)) {
                         Error(link.pos, "index " + std::to_string(index) + " under link kind " +
                                             Quoted(LinkKindName(kind)) + " of " +
-                                            Quoted(parent.spec.name) + " is already taken");
+                                            Quoted(parent.desc.name) + " is already taken");
                     }
                 } else {
                     while (taken.contains(index)) ++index;
@@ -495,17 +495,17 @@ private:
                 taken.insert(index);
                 resolved.index = index;
             }
-            parent.spec.children.push_back(std::move(resolved));
+            parent.desc.children.push_back(std::move(resolved));
         }
     }
 
     void ResolveSources(PendingChannel& device) {
         for (int s = 0; s < kDeviceStateCount; ++s) {
-            const DeviceSource& source = device.spec.device[static_cast<std::size_t>(s)];
+            const DeviceSource& source = device.desc.device[static_cast<std::size_t>(s)];
             if (source.type != DeviceSource::Type::Channel) continue;
             const auto it = index_.find(source.channel);
             if (it == index_.end()) FailAt(source.place, "no channel named " + Quoted(source.channel));
-            const ChannelSpec& from = pending_[it->second].spec;
+            const ChannelDescription& from = pending_[it->second].desc;
             if (!DeliversMatrix(from.kind)) {
                 FailAt(source.place, Quoted(from.name) + " is a " + KindName(from.kind) +
                                          " channel; the device's " +
@@ -522,7 +522,7 @@ private:
 
 }  // namespace
 
-SceneSpec ReadSceneJson(std::string_view text, const std::string& file) {
+SceneDescription ReadSceneJson(std::string_view text, const std::string& file) {
     const JsonValue root = ParseJson(text, file);
     return SceneReader(file).Read(root);
 }

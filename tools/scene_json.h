@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "scene_spec.h"
+#include "scene_description.h"
 
 namespace tool {
 
 // Parses and checks a whole scene: every name resolved, every link fitting its child,
 // the channel graph free of cycles. Any fault throws ToolError "file:line:column: what".
-SceneSpec ReadSceneJson(std::string_view text, const std::string& file);
+SceneDescription ReadSceneJson(std::string_view text, const std::string& file);
 
 }  // namespace tool
 

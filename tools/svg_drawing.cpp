@@ -213,7 +213,7 @@ DrawFrame CaptureFrame(LiveScene& scene, std::uint64_t pass) {
     return frame;
 }
 
-std::string RenderSvg(const DrawFrame& frame, const DrawSpec& draw) {
+std::string RenderSvg(const DrawFrame& frame, const DrawDescription& draw) {
     const Camera camera(frame, draw.width, draw.height);
     const Mesh mesh = MakeMesh(draw.mesh);
     std::string svg;

@@ -40,7 +40,7 @@ DrawFrame CaptureFrame(LiveScene& scene, std::uint64_t pass);
 
 // The SVG document. Lines that cannot be seen (behind the camera, or sent to infinity by a
 // shadow) are left out.
-std::string RenderSvg(const DrawFrame& frame, const DrawSpec& draw);
+std::string RenderSvg(const DrawFrame& frame, const DrawDescription& draw);
 
 }  // namespace tool
 

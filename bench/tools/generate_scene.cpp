@@ -20,37 +20,38 @@
 
 namespace {
 
-tool::ChannelSpec Channel(std::string name, tool::ChannelKind kind) {
-    tool::ChannelSpec c;
+tool::ChannelDescription Channel(std::string name, tool::ChannelKind kind) {
+    tool::ChannelDescription c;
     c.name = std::move(name);
     c.kind = kind;
     c.place = "generated";
     return c;
 }
 
-void Link(tool::ChannelSpec& parent, const std::string& child, tool::LinkKind kind, int index) {
-    parent.children.push_back(tool::LinkSpec{child, kind, index, "generated"});
+void Link(tool::ChannelDescription& parent, const std::string& child, tool::LinkKind kind,
+          int index) {
+    parent.children.push_back(tool::LinkDescription{child, kind, index, "generated"});
 }
 
-tool::SceneSpec Generate(std::size_t operators) {
+tool::SceneDescription Generate(std::size_t operators) {
     using tool::ChannelKind;
     using tool::LinkKind;
-    tool::SceneSpec scene;
+    tool::SceneDescription scene;
     scene.file = "generated";
     scene.passes = 100;
     scene.channels.push_back(Channel("device", ChannelKind::Device));
     constexpr int kConstants = 8;
     for (int i = 0; i < kConstants; ++i) {
-        tool::ChannelSpec m = Channel("m" + std::to_string(i), ChannelKind::Matrix);
+        tool::ChannelDescription m = Channel("m" + std::to_string(i), ChannelKind::Matrix);
         m.matrix[12] = tool::ValueFunction::Constant(0.25 * i);  // a translation
         m.matrix[0] = tool::ValueFunction::Constant(1.0 + 0.01 * i);
         scene.channels.push_back(m);
-        tool::ChannelSpec v = Channel("v" + std::to_string(i), ChannelKind::Vector);
+        tool::ChannelDescription v = Channel("v" + std::to_string(i), ChannelKind::Vector);
         v.vector = {tool::ValueFunction::Constant(i), tool::ValueFunction::Constant(-i),
                     tool::ValueFunction::Constant(0.5)};
         scene.channels.push_back(v);
     }
-    tool::ChannelSpec turn = Channel("turn", ChannelKind::Vector);
+    tool::ChannelDescription turn = Channel("turn", ChannelKind::Vector);
     turn.vector[0].kind = tool::ValueKind::Ramp;
     turn.vector[0].p = {0.0, 0.01, 0.0, 0.0};
     turn.vector[1].kind = tool::ValueKind::Sine;
@@ -58,7 +59,7 @@ tool::SceneSpec Generate(std::size_t operators) {
     scene.channels.push_back(turn);
 
     for (std::size_t i = 0; i < operators; ++i) {
-        tool::ChannelSpec op = Channel("op" + std::to_string(i), ChannelKind::Operator);
+        tool::ChannelDescription op = Channel("op" + std::to_string(i), ChannelKind::Operator);
         const std::string constant = std::to_string(i % kConstants);
         switch (i % 4) {
             case 0:
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
         const auto operators = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
         auto module = std::make_shared<const tool::LoadedModule>(tool::DefaultModuleDirectory(),
                                                                  kGuidMatrixOperator);
-        const tool::SceneSpec spec = Generate(operators);
-        const std::unique_ptr<tool::LiveScene> scene = tool::BuildScene(spec, module);
+        const tool::SceneDescription desc = Generate(operators);
+        const std::unique_ptr<tool::LiveScene> scene = tool::BuildScene(desc, module);
         tool::WriteFileAtomically(argv[2], tool::SaveSceneImage(*scene));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "corviel_scene_generator: %s\n", e.what());

@@ -1,4 +1,4 @@
-#include "scene_spec.h"
+#include "scene_description.h"
 
 #include <algorithm>
 
@@ -103,7 +103,7 @@ LinkKind NaturalLinkKind(ChannelKind kind) {
     return LinkKind::Position;
 }
 
-bool ChannelSpec::Animated() const {
+bool ChannelDescription::Animated() const {
     switch (kind) {
         case ChannelKind::Matrix: return !AllConstant(matrix);
         case ChannelKind::Vector: return !AllConstant(vector);

@@ -45,7 +45,7 @@ GUID LinkKindGuid(LinkKind kind);
 // The link kind a child of this kind is linked under by default (Position for a device).
 LinkKind NaturalLinkKind(ChannelKind kind);
 
-struct LinkSpec {
+struct LinkDescription {
     std::string child;
     LinkKind kind = LinkKind::Position;
     int index = -1;  // under kind; -1 for Position
@@ -60,7 +60,7 @@ struct DeviceSource {
     std::string place;
 };
 
-struct ChannelSpec {
+struct ChannelDescription {
     std::string name;
     std::string place;
     ChannelKind kind = ChannelKind::Matrix;
@@ -69,7 +69,7 @@ struct ChannelSpec {
     ValueFunction scalar{};                       // Scalar
     std::vector<MatrixFunction> table;            // IndexedMatrix
     std::int32_t opCode = kOpMultiply;            // Operator
-    std::vector<LinkSpec> children;               // Operator, in order of linking
+    std::vector<LinkDescription> children;               // Operator, in order of linking
     std::array<DeviceSource, kDeviceStateCount> device{};  // Device
 
     // Whether any of the channel's values changes from pass to pass.
@@ -100,7 +100,7 @@ inline constexpr std::uint32_t kMinPictureSize = 16;
 inline constexpr std::uint32_t kMaxPictureSize = 16384;
 inline constexpr std::int64_t kLastPass = -1;
 
-struct DrawSpec {
+struct DrawDescription {
     std::vector<DrawObject> objects;
     MeshKind mesh = MeshKind::Cube;
     std::uint32_t width = 640;
@@ -116,11 +116,11 @@ inline constexpr std::size_t kMaxNameLength = 1024;
 // Why `name` cannot name a channel (empty, too long, control characters), or null.
 const char* ChannelNameProblem(std::string_view name);
 
-struct SceneSpec {
+struct SceneDescription {
     std::string file;
-    std::vector<ChannelSpec> channels;
+    std::vector<ChannelDescription> channels;
     std::uint32_t passes = 1;
-    DrawSpec draw;
+    DrawDescription draw;
 };
 
 }  // namespace tool
