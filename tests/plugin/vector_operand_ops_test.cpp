@@ -193,6 +193,18 @@ TEST_F(VectorOps, ShadowWithoutOperandsHasTheLightInThePlane) {
     EXPECT_TRUE(Near(r, expected, 1e-7f)) << r;
 }
 
+TEST_F(VectorOps, ShadowWithOnlyThePlaneHasTheLightAtTheOrigin) {
+    mxtest::Random random(90);
+    const MXMATRIX m = random.AnyMatrix();
+    const MXVECTOR4 light{0, 0, 0, 1};
+    const MXPLANE plane = PlaneOf(m);
+    MXMATRIX expected;
+    MxMatrixShadow(&expected, &light, &plane);
+    const MXMATRIX r = Run(9, [&](Rux_MatrixOperator& op) { LinkMatrix(op, "M", m, 0); });
+    EXPECT_TRUE(BitEqual(r, expected)) << r;
+    EXPECT_EQ(Calls(), CallList{"M.matrix"});
+}
+
 TEST_F(VectorOps, ShadowReadsTheLightBeforeThePlane) {
     mxtest::Random random(9);
     const MXMATRIX m = random.AnyMatrix();
@@ -441,6 +453,18 @@ TEST_F(VectorOps, DirectionJustOffVerticalTakesTheGeneralBranch) {
     // Third row the direction itself, not the fixed (0, 1, 0).
     EXPECT_GT(r._31, 1e-4f);
     EXPECT_TRUE(Near(MXVECTOR3{r._11, r._12, r._13}, MXVECTOR3{0, 0, 1}, 1e-6f));
+}
+
+// An infinite component normalises to NaN (inf * 0), and NaN is never near
+// vertical: the general branch runs and carries the NaN into the third row,
+// where the fixed axes of the vertical branch would hide it.
+TEST_F(VectorOps, DirectionWithNaNAfterNormalisingTakesTheGeneralBranch) {
+    const MXMATRIX r = Run(23, [&](Rux_MatrixOperator& op) {
+        LinkVector(op, "P", {0, 0, 0}, 0);
+        LinkVector(op, "D", {std::numeric_limits<float>::infinity(), 0, 0}, 1);
+    });
+    EXPECT_TRUE(std::isnan(r._31)) << r;  // the direction, not the vertical branch's (0, 1, 0)
+    EXPECT_NE(r._13, 1.0f) << r;          // nor its first row (0, 0, 1)
 }
 
 MXVECTOR3 Cross(const MXVECTOR3& a, const MXVECTOR3& b) {
