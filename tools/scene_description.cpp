@@ -1,26 +1,26 @@
 #include "scene_description.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace tool {
 
 namespace {
 
-struct KindEntry {
-    ChannelKind kind;
+// A kind and its name in scene files and messages.
+template <class Kind>
+struct Named {
+    Kind kind;
     const char* name;
 };
-constexpr KindEntry kKinds[] = {
+
+constexpr Named<ChannelKind> kKinds[] = {
     {ChannelKind::Matrix, "matrix"},   {ChannelKind::Vector, "vector"},
     {ChannelKind::Scalar, "scalar"},   {ChannelKind::IndexedMatrix, "indexed-matrix"},
     {ChannelKind::Device, "device"},   {ChannelKind::Operator, "operator"},
 };
 
-struct LinkEntry {
-    LinkKind kind;
-    const char* name;
-};
-constexpr LinkEntry kLinks[] = {
+constexpr Named<LinkKind> kLinks[] = {
     {LinkKind::Position, "position"}, {LinkKind::Matrix, "matrix"},
     {LinkKind::Vector, "vector"},     {LinkKind::Scalar, "scalar"},
     {LinkKind::IndexedMatrix, "indexed-matrix"},
@@ -28,6 +28,22 @@ constexpr LinkEntry kLinks[] = {
 
 constexpr const char* kStyles[] = {"solid", "mirror", "shadow"};
 constexpr const char* kMeshes[] = {"cube", "tetrahedron", "octahedron"};
+
+template <class Kind, std::size_t N>
+const char* NameIn(const Named<Kind> (&table)[N], Kind kind) {
+    for (const Named<Kind>& e : table) {
+        if (e.kind == kind) return e.name;
+    }
+    return "?";
+}
+
+template <class Kind, std::size_t N>
+std::optional<Kind> KindIn(const Named<Kind> (&table)[N], std::string_view name) {
+    for (const Named<Kind>& e : table) {
+        if (name == e.name) return e.kind;
+    }
+    return std::nullopt;
+}
 
 bool AllConstant(const auto& functions) {
     return std::all_of(functions.begin(), functions.end(),
@@ -37,17 +53,11 @@ bool AllConstant(const auto& functions) {
 }  // namespace
 
 const char* KindName(ChannelKind kind) {
-    for (const KindEntry& e : kKinds) {
-        if (e.kind == kind) return e.name;
-    }
-    return "?";
+    return NameIn(kKinds, kind);
 }
 
 std::optional<ChannelKind> KindFromName(std::string_view name) {
-    for (const KindEntry& e : kKinds) {
-        if (name == e.name) return e.kind;
-    }
-    return std::nullopt;
+    return KindIn(kKinds, name);
 }
 
 bool DeliversMatrix(ChannelKind kind) {
@@ -67,17 +77,11 @@ GUID KindTypeGuid(ChannelKind kind) {
 }
 
 const char* LinkKindName(LinkKind kind) {
-    for (const LinkEntry& e : kLinks) {
-        if (e.kind == kind) return e.name;
-    }
-    return "?";
+    return NameIn(kLinks, kind);
 }
 
 std::optional<LinkKind> LinkKindFromName(std::string_view name) {
-    for (const LinkEntry& e : kLinks) {
-        if (name == e.name) return e.kind;
-    }
-    return std::nullopt;
+    return KindIn(kLinks, name);
 }
 
 GUID LinkKindGuid(LinkKind kind) {
