@@ -26,8 +26,11 @@ constexpr Named<LinkKind> kLinks[] = {
     {LinkKind::IndexedMatrix, "indexed-matrix"},
 };
 
-constexpr const char* kStyles[] = {"solid", "mirror", "shadow"};
-constexpr const char* kMeshes[] = {"cube", "tetrahedron", "octahedron"};
+constexpr Named<DrawStyle> kStyles[] = {
+    {DrawStyle::Solid, "solid"}, {DrawStyle::Mirror, "mirror"}, {DrawStyle::Shadow, "shadow"}};
+constexpr Named<MeshKind> kMeshes[] = {{MeshKind::Cube, "cube"},
+                                       {MeshKind::Tetrahedron, "tetrahedron"},
+                                       {MeshKind::Octahedron, "octahedron"}};
 
 template <class Kind, std::size_t N>
 const char* NameIn(const Named<Kind> (&table)[N], Kind kind) {
@@ -142,25 +145,19 @@ std::string TooManyDrawObjects(std::size_t channels) {
 }
 
 const char* DrawStyleName(DrawStyle style) {
-    return kStyles[static_cast<int>(style)];
+    return NameIn(kStyles, style);
 }
 
 std::optional<DrawStyle> DrawStyleFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i) {
-        if (name == kStyles[i]) return static_cast<DrawStyle>(i);
-    }
-    return std::nullopt;
+    return KindIn(kStyles, name);
 }
 
 const char* MeshName(MeshKind mesh) {
-    return kMeshes[static_cast<int>(mesh)];
+    return NameIn(kMeshes, mesh);
 }
 
 std::optional<MeshKind> MeshFromName(std::string_view name) {
-    for (int i = 0; i < 3; ++i) {
-        if (name == kMeshes[i]) return static_cast<MeshKind>(i);
-    }
-    return std::nullopt;
+    return KindIn(kMeshes, name);
 }
 
 }  // namespace tool
