@@ -1,0 +1,11 @@
+set(family_sources
+    family.cpp
+    transform.cpp
+    matrix.cpp
+    normalize.cpp
+    curve.cpp
+    quaternion.cpp
+    plane.cpp
+    geometry.cpp
+    yaw_pitch_roll.cpp
+)

@@ -1,0 +1,6 @@
+set(family_sources
+    family.cpp
+    normalize.cpp
+    geometry.cpp
+    rotation.cpp
+)

@@ -1,0 +1,5 @@
+set(family_sources
+    family.cpp
+    transform.cpp
+    normalize.cpp
+)

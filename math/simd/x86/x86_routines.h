@@ -1,0 +1,18 @@
+// The x86 family's routines, each with the signature of its public
+// function (see the entry list).
+#pragma once
+
+#include "routine_table.h"
+
+namespace mx::x86 {
+
+MX_DECLARE_ROUTINE(Vec2Transform);
+MX_DECLARE_ROUTINE(Vec3Transform);
+MX_DECLARE_ROUTINE(Vec4Transform);
+MX_DECLARE_ROUTINE(MatrixMultiply);
+MX_DECLARE_ROUTINE(MatrixMultiplyTranspose);
+MX_DECLARE_ROUTINE(Vec2TransformNormal);
+MX_DECLARE_ROUTINE(Vec3TransformNormal);
+MX_DECLARE_ROUTINE(Vec3Normalize);
+
+}  // namespace mx::x86
