@@ -1,5 +1,7 @@
 // Nanoseconds per call of every public Mx function, beside the same operation
-// from Eigen, GLM and cglm where those libraries have one.
+// from Eigen, GLM and cglm where those libraries have one, and beside every
+// family's routine for it (the reference routine, x86, SSE, SSE2), each called
+// through a pointer as the function table calls it.
 //
 // Every benchmark cycles through kCount inputs made once from a fixed seed and
 // hands each result to the optimiser barrier, so no call is folded or hoisted.
@@ -45,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "families.h"
 #include "mx/mx.h"
 
 namespace {
@@ -404,7 +407,7 @@ void Cycle(benchmark::State& state, Op op) {
 
 // Registers `name` ("Operation/Library") and records its first results.
 template <class Op>
-void Add(const char* name, Op op, Compare compare = Compare::kValues) {
+void Add(const std::string& name, Op op, Compare compare = Compare::kValues) {
     using Out = typename OutputOf<Op>::type;
     Recorded r{name, compare, {}};
     for (std::size_t i = 0; i < kChecked; ++i) {
@@ -413,7 +416,36 @@ void Add(const char* name, Op op, Compare compare = Compare::kValues) {
         Append(r.values, out);
     }
     recorded.push_back(std::move(r));
-    benchmark::RegisterBenchmark(name, [op](benchmark::State& state) { Cycle<Out>(state, op); });
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [op](benchmark::State& state) { Cycle<Out>(state, op); });
+}
+
+// The output type of a call `void(Routine fn, std::size_t input, Out& out)`.
+template <class Call>
+struct CallOutputOf : CallOutputOf<decltype(&Call::operator())> {};
+template <class Call, class Routine, class Out>
+struct CallOutputOf<void (Call::*)(Routine, std::size_t, Out&) const> {
+    using type = Out;
+};
+
+// Registers a dispatched function: its public entry, as a user calls it, as
+// "Operation/Mx", and every family's routine for it, called through a pointer
+// as the function table calls it, as "Operation/Mx-<family>". `call` makes one
+// call of the routine it is given.
+template <class Routine, class Call>
+void AddMx(const char* operation, Routine entry, Routine mx::RoutineTable::*member, Call call) {
+    using Out = typename CallOutputOf<Call>::type;
+    const std::string op = operation;
+    Add(op + "/Mx", [entry, call](std::size_t i, Out& o) { call(entry, i, o); });
+    for (const mx::Family& family : mx::Families()) {
+        const Routine routine = family.routines->*member;
+        if (routine == nullptr) continue;
+        Add(op + "/Mx-" + std::string(family.name), [routine, call](std::size_t i, Out& o) {
+            Routine fn = routine;
+            benchmark::DoNotOptimize(fn);  // a call through the pointer, never inlined
+            call(fn, i, o);
+        });
+    }
 }
 
 // Largest difference of peer from mx, relative where the value exceeds 1.
@@ -466,16 +498,16 @@ void ReportPeerAgreement() {
 // ---- Matrix functions ----
 
 void AddMatrixBenchmarks() {
-    Add("MatrixMultiply/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixMultiply(&o, &in.m1[i], &in.m2[i]); });
+    AddMx("MatrixMultiply", MxMatrixMultiply, &mx::RoutineTable::MatrixMultiply,
+          [](mx::routine::MatrixMultiply fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.m1[i], &in.m2[i]); });
     Add("MatrixMultiply/Eigen",
         [](std::size_t i, Eigen::Matrix4f& o) { o.noalias() = eg.m2[i] * eg.m1[i]; });
     Add("MatrixMultiply/GLM", [](std::size_t i, glm::mat4& o) { o = gl.m2[i] * gl.m1[i]; });
     Add("MatrixMultiply/cglm",
         [](std::size_t i, CgMat4& o) { glm_mat4_mul(cg.m2[i], cg.m1[i], o.m); });
 
-    Add("MatrixMultiplyTranspose/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixMultiplyTranspose(&o, &in.m1[i], &in.m2[i]); });
+    AddMx("MatrixMultiplyTranspose", MxMatrixMultiplyTranspose, &mx::RoutineTable::MatrixMultiplyTranspose,
+          [](mx::routine::MatrixMultiplyTranspose fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.m1[i], &in.m2[i]); });
     Add("MatrixMultiplyTranspose/Eigen",
         [](std::size_t i, Eigen::Matrix4f& o) { o.noalias() = (eg.m2[i] * eg.m1[i]).transpose(); });
     Add("MatrixMultiplyTranspose/GLM",
@@ -485,21 +517,22 @@ void AddMatrixBenchmarks() {
         glm_mat4_transpose(o.m);
     });
 
-    Add("MatrixInverse/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixInverse(&o, nullptr, &in.m1[i]); });
+    AddMx("MatrixInverse", MxMatrixInverse, &mx::RoutineTable::MatrixInverse,
+          [](mx::routine::MatrixInverse fn, std::size_t i, MXMATRIX& o) { fn(&o, nullptr, &in.m1[i]); });
     Add("MatrixInverse/Eigen", [](std::size_t i, Eigen::Matrix4f& o) { o = eg.m1[i].inverse(); });
     Add("MatrixInverse/GLM", [](std::size_t i, glm::mat4& o) { o = glm::inverse(gl.m1[i]); });
     Add("MatrixInverse/cglm", [](std::size_t i, CgMat4& o) { glm_mat4_inv(cg.m1[i], o.m); });
 
-    Add("MatrixTranspose/Mx", [](std::size_t i, MXMATRIX& o) { MxMatrixTranspose(&o, &in.m1[i]); });
+    AddMx("MatrixTranspose", MxMatrixTranspose, &mx::RoutineTable::MatrixTranspose,
+          [](mx::routine::MatrixTranspose fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.m1[i]); });
     Add("MatrixTranspose/Eigen",
         [](std::size_t i, Eigen::Matrix4f& o) { o = eg.m1[i].transpose(); });
     Add("MatrixTranspose/GLM", [](std::size_t i, glm::mat4& o) { o = glm::transpose(gl.m1[i]); });
     Add("MatrixTranspose/cglm",
         [](std::size_t i, CgMat4& o) { glm_mat4_transpose_to(cg.m1[i], o.m); });
 
-    Add("MatrixfDeterminant/Mx",
-        [](std::size_t i, float& o) { o = MxMatrixfDeterminant(&in.m1[i]); });
+    AddMx("MatrixfDeterminant", MxMatrixfDeterminant, &mx::RoutineTable::MatrixfDeterminant,
+          [](mx::routine::MatrixfDeterminant fn, std::size_t i, float& o) { o = fn(&in.m1[i]); });
     Add("MatrixfDeterminant/Eigen", [](std::size_t i, float& o) { o = eg.m1[i].determinant(); });
     Add("MatrixfDeterminant/GLM", [](std::size_t i, float& o) { o = glm::determinant(gl.m1[i]); });
     Add("MatrixfDeterminant/cglm", [](std::size_t i, float& o) { o = glm_mat4_det(cg.m1[i]); });
@@ -528,14 +561,16 @@ void AddMatrixBenchmarks() {
     });
 
     // None of the peers builds reflections or planar shadows.
-    Add("MatrixReflect/Mx", [](std::size_t i, MXMATRIX& o) { MxMatrixReflect(&o, &in.plane[i]); });
-    Add("MatrixShadow/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixShadow(&o, &in.v4[0][i], &in.plane[i]); });
+    AddMx("MatrixReflect", MxMatrixReflect, &mx::RoutineTable::MatrixReflect,
+          [](mx::routine::MatrixReflect fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.plane[i]); });
+    AddMx("MatrixShadow", MxMatrixShadow, &mx::RoutineTable::MatrixShadow,
+          [](mx::routine::MatrixShadow fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.v4[0][i], &in.plane[i]); });
 }
 
 void AddTransformBuilderBenchmarks() {
-    Add("MatrixScaling/Mx", [](std::size_t i, MXMATRIX& o) {
-        MxMatrixScaling(&o, in.scaling[i].x, in.scaling[i].y, in.scaling[i].z);
+    AddMx("MatrixScaling", MxMatrixScaling, &mx::RoutineTable::MatrixScaling,
+          [](mx::routine::MatrixScaling fn, std::size_t i, MXMATRIX& o) {
+        fn(&o, in.scaling[i].x, in.scaling[i].y, in.scaling[i].z);
     });
     Add("MatrixScaling/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o = Eigen::Vector4f(in.scaling[i].x, in.scaling[i].y, in.scaling[i].z, 1.0f).asDiagonal();
@@ -548,8 +583,9 @@ void AddTransformBuilderBenchmarks() {
         glm_scale_make(o.m, v);
     });
 
-    Add("MatrixTranslation/Mx", [](std::size_t i, MXMATRIX& o) {
-        MxMatrixTranslation(&o, in.v3[0][i].x, in.v3[0][i].y, in.v3[0][i].z);
+    AddMx("MatrixTranslation", MxMatrixTranslation, &mx::RoutineTable::MatrixTranslation,
+          [](mx::routine::MatrixTranslation fn, std::size_t i, MXMATRIX& o) {
+        fn(&o, in.v3[0][i].x, in.v3[0][i].y, in.v3[0][i].z);
     });
     Add("MatrixTranslation/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o = Eigen::Affine3f(Eigen::Translation3f(in.v3[0][i].x, in.v3[0][i].y, in.v3[0][i].z))
@@ -565,8 +601,8 @@ void AddTransformBuilderBenchmarks() {
 
     // Eigen: a general axis-angle rotation about a unit axis; cglm: rotates
     // the identity (one extra 4x4 product).
-    Add("MatrixRotationX/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixRotationX(&o, in.angle[0][i]); });
+    AddMx("MatrixRotationX", MxMatrixRotationX, &mx::RoutineTable::MatrixRotationX,
+          [](mx::routine::MatrixRotationX fn, std::size_t i, MXMATRIX& o) { fn(&o, in.angle[0][i]); });
     Add("MatrixRotationX/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
         o.topLeftCorner<3, 3>() =
@@ -577,8 +613,8 @@ void AddTransformBuilderBenchmarks() {
     Add("MatrixRotationX/cglm",
         [](std::size_t i, CgMat4& o) { glm_rotate_x(cg.identity, in.angle[0][i], o.m); });
 
-    Add("MatrixRotationY/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixRotationY(&o, in.angle[0][i]); });
+    AddMx("MatrixRotationY", MxMatrixRotationY, &mx::RoutineTable::MatrixRotationY,
+          [](mx::routine::MatrixRotationY fn, std::size_t i, MXMATRIX& o) { fn(&o, in.angle[0][i]); });
     Add("MatrixRotationY/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
         o.topLeftCorner<3, 3>() =
@@ -589,8 +625,8 @@ void AddTransformBuilderBenchmarks() {
     Add("MatrixRotationY/cglm",
         [](std::size_t i, CgMat4& o) { glm_rotate_y(cg.identity, in.angle[0][i], o.m); });
 
-    Add("MatrixRotationZ/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixRotationZ(&o, in.angle[0][i]); });
+    AddMx("MatrixRotationZ", MxMatrixRotationZ, &mx::RoutineTable::MatrixRotationZ,
+          [](mx::routine::MatrixRotationZ fn, std::size_t i, MXMATRIX& o) { fn(&o, in.angle[0][i]); });
     Add("MatrixRotationZ/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
         o.topLeftCorner<3, 3>() =
@@ -602,8 +638,8 @@ void AddTransformBuilderBenchmarks() {
         [](std::size_t i, CgMat4& o) { glm_rotate_z(cg.identity, in.angle[0][i], o.m); });
 
     // Every one normalises the axis; GLM's rotate also multiplies by the identity.
-    Add("MatrixRotationAxis/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixRotationAxis(&o, &in.v3[0][i], in.angle[0][i]); });
+    AddMx("MatrixRotationAxis", MxMatrixRotationAxis, &mx::RoutineTable::MatrixRotationAxis,
+          [](mx::routine::MatrixRotationAxis fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.v3[0][i], in.angle[0][i]); });
     Add("MatrixRotationAxis/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
         o.topLeftCorner<3, 3>() =
@@ -614,8 +650,8 @@ void AddTransformBuilderBenchmarks() {
     Add("MatrixRotationAxis/cglm",
         [](std::size_t i, CgMat4& o) { glm_rotate_make(o.m, in.angle[0][i], cg.v3[0][i]); });
 
-    Add("MatrixRotationQuaternion/Mx",
-        [](std::size_t i, MXMATRIX& o) { MxMatrixRotationQuaternion(&o, &in.q1[i]); });
+    AddMx("MatrixRotationQuaternion", MxMatrixRotationQuaternion, &mx::RoutineTable::MatrixRotationQuaternion,
+          [](mx::routine::MatrixRotationQuaternion fn, std::size_t i, MXMATRIX& o) { fn(&o, &in.q1[i]); });
     Add("MatrixRotationQuaternion/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
         o.topLeftCorner<3, 3>() = eg.q1[i].toRotationMatrix();
@@ -627,8 +663,9 @@ void AddTransformBuilderBenchmarks() {
 
     // Roll about z, then pitch about x, then yaw about y. Eigen: the product of
     // three axis-angle rotations, as a quaternion, then its matrix.
-    Add("MatrixRotationYawPitchRoll/Mx", [](std::size_t i, MXMATRIX& o) {
-        MxMatrixRotationYawPitchRoll(&o, in.angle[0][i], in.angle[1][i], in.angle[2][i]);
+    AddMx("MatrixRotationYawPitchRoll", MxMatrixRotationYawPitchRoll, &mx::RoutineTable::MatrixRotationYawPitchRoll,
+          [](mx::routine::MatrixRotationYawPitchRoll fn, std::size_t i, MXMATRIX& o) {
+        fn(&o, in.angle[0][i], in.angle[1][i], in.angle[2][i]);
     });
     Add("MatrixRotationYawPitchRoll/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o.setIdentity();
@@ -646,15 +683,17 @@ void AddTransformBuilderBenchmarks() {
     });
 
     // No peer has the scaling-centre and scaling-rotation composite.
-    Add("MatrixTransformation/Mx", [](std::size_t i, MXMATRIX& o) {
-        MxMatrixTransformation(&o, &in.v3[0][i], &in.q2[i], &in.scaling[i], &in.v3[1][i], &in.q1[i],
+    AddMx("MatrixTransformation", MxMatrixTransformation, &mx::RoutineTable::MatrixTransformation,
+          [](mx::routine::MatrixTransformation fn, std::size_t i, MXMATRIX& o) {
+        fn(&o, &in.v3[0][i], &in.q2[i], &in.scaling[i], &in.v3[1][i], &in.q1[i],
                                &in.v3[2][i]);
     });
 
     // Scaling, rotation about a centre, translation; peers compose it from
     // their own transform steps.
-    Add("MatrixAffineTransformation/Mx", [](std::size_t i, MXMATRIX& o) {
-        MxMatrixAffineTransformation(&o, in.scale[i], &in.v3[0][i], &in.q1[i], &in.v3[1][i]);
+    AddMx("MatrixAffineTransformation", MxMatrixAffineTransformation, &mx::RoutineTable::MatrixAffineTransformation,
+          [](mx::routine::MatrixAffineTransformation fn, std::size_t i, MXMATRIX& o) {
+        fn(&o, in.scale[i], &in.v3[0][i], &in.q1[i], &in.v3[1][i]);
     });
     Add("MatrixAffineTransformation/Eigen", [](std::size_t i, Eigen::Matrix4f& o) {
         o = (Eigen::Translation3f(eg.v3[1][i] + eg.v3[0][i]) * eg.q1[i] *
@@ -675,21 +714,24 @@ void AddTransformBuilderBenchmarks() {
 // ---- Vector functions ----
 
 void AddVectorBenchmarks() {
-    Add("Vec2Normalize/Mx", [](std::size_t i, MXVECTOR2& o) { MxVec2Normalize(&o, &in.v2[0][i]); });
+    AddMx("Vec2Normalize", MxVec2Normalize, &mx::RoutineTable::Vec2Normalize,
+          [](mx::routine::Vec2Normalize fn, std::size_t i, MXVECTOR2& o) { fn(&o, &in.v2[0][i]); });
     Add("Vec2Normalize/Eigen",
         [](std::size_t i, Eigen::Vector2f& o) { o = eg.v2[i].normalized(); });
     Add("Vec2Normalize/GLM", [](std::size_t i, glm::vec2& o) { o = glm::normalize(gl.v2[0][i]); });
     Add("Vec2Normalize/cglm",
         [](std::size_t i, CgVec2& o) { glm_vec2_normalize_to(cg.v2[i], o.v); });
 
-    Add("Vec3Normalize/Mx", [](std::size_t i, MXVECTOR3& o) { MxVec3Normalize(&o, &in.v3[0][i]); });
+    AddMx("Vec3Normalize", MxVec3Normalize, &mx::RoutineTable::Vec3Normalize,
+          [](mx::routine::Vec3Normalize fn, std::size_t i, MXVECTOR3& o) { fn(&o, &in.v3[0][i]); });
     Add("Vec3Normalize/Eigen",
         [](std::size_t i, Eigen::Vector3f& o) { o = eg.v3[0][i].normalized(); });
     Add("Vec3Normalize/GLM", [](std::size_t i, glm::vec3& o) { o = glm::normalize(gl.v3[0][i]); });
     Add("Vec3Normalize/cglm",
         [](std::size_t i, CgVec3& o) { glm_vec3_normalize_to(cg.v3[0][i], o.v); });
 
-    Add("Vec4Normalize/Mx", [](std::size_t i, MXVECTOR4& o) { MxVec4Normalize(&o, &in.v4[0][i]); });
+    AddMx("Vec4Normalize", MxVec4Normalize, &mx::RoutineTable::Vec4Normalize,
+          [](mx::routine::Vec4Normalize fn, std::size_t i, MXVECTOR4& o) { fn(&o, &in.v4[0][i]); });
     Add("Vec4Normalize/Eigen",
         [](std::size_t i, Eigen::Vector4f& o) { o = eg.v4[i].normalized(); });
     Add("Vec4Normalize/GLM", [](std::size_t i, glm::vec4& o) { o = glm::normalize(gl.v4[0][i]); });
@@ -698,8 +740,8 @@ void AddVectorBenchmarks() {
 
     // The peers have no two-component transforms by a 4x4 matrix: they widen
     // the vector to (x, y, 0, 1), or (x, y, 0) for directions, themselves.
-    Add("Vec2Transform/Mx",
-        [](std::size_t i, MXVECTOR4& o) { MxVec2Transform(&o, &in.v2[0][i], &in.m1[i]); });
+    AddMx("Vec2Transform", MxVec2Transform, &mx::RoutineTable::Vec2Transform,
+          [](mx::routine::Vec2Transform fn, std::size_t i, MXVECTOR4& o) { fn(&o, &in.v2[0][i], &in.m1[i]); });
     Add("Vec2Transform/Eigen", [](std::size_t i, Eigen::Vector4f& o) {
         o.noalias() = eg.m1[i] * Eigen::Vector4f(eg.v2[i].x(), eg.v2[i].y(), 0.0f, 1.0f);
     });
@@ -710,8 +752,8 @@ void AddVectorBenchmarks() {
         glm_mat4_mulv(cg.m1[i], p, o.v);
     });
 
-    Add("Vec3Transform/Mx",
-        [](std::size_t i, MXVECTOR4& o) { MxVec3Transform(&o, &in.v3[0][i], &in.m1[i]); });
+    AddMx("Vec3Transform", MxVec3Transform, &mx::RoutineTable::Vec3Transform,
+          [](mx::routine::Vec3Transform fn, std::size_t i, MXVECTOR4& o) { fn(&o, &in.v3[0][i], &in.m1[i]); });
     Add("Vec3Transform/Eigen", [](std::size_t i, Eigen::Vector4f& o) {
         o.noalias() = eg.m1[i] * eg.v3[0][i].homogeneous();
     });
@@ -723,16 +765,16 @@ void AddVectorBenchmarks() {
         glm_mat4_mulv(cg.m1[i], p, o.v);
     });
 
-    Add("Vec4Transform/Mx",
-        [](std::size_t i, MXVECTOR4& o) { MxVec4Transform(&o, &in.v4[0][i], &in.m1[i]); });
+    AddMx("Vec4Transform", MxVec4Transform, &mx::RoutineTable::Vec4Transform,
+          [](mx::routine::Vec4Transform fn, std::size_t i, MXVECTOR4& o) { fn(&o, &in.v4[0][i], &in.m1[i]); });
     Add("Vec4Transform/Eigen",
         [](std::size_t i, Eigen::Vector4f& o) { o.noalias() = eg.m1[i] * eg.v4[i]; });
     Add("Vec4Transform/GLM", [](std::size_t i, glm::vec4& o) { o = gl.m1[i] * gl.v4[0][i]; });
     Add("Vec4Transform/cglm",
         [](std::size_t i, CgVec4& o) { glm_mat4_mulv(cg.m1[i], cg.v4[i], o.v); });
 
-    Add("Vec2TransformCoord/Mx",
-        [](std::size_t i, MXVECTOR2& o) { MxVec2TransformCoord(&o, &in.v2[0][i], &in.m1[i]); });
+    AddMx("Vec2TransformCoord", MxVec2TransformCoord, &mx::RoutineTable::Vec2TransformCoord,
+          [](mx::routine::Vec2TransformCoord fn, std::size_t i, MXVECTOR2& o) { fn(&o, &in.v2[0][i], &in.m1[i]); });
     Add("Vec2TransformCoord/Eigen", [](std::size_t i, Eigen::Vector2f& o) {
         const Eigen::Vector4f p =
             eg.m1[i] * Eigen::Vector4f(eg.v2[i].x(), eg.v2[i].y(), 0.0f, 1.0f);
@@ -749,8 +791,8 @@ void AddVectorBenchmarks() {
     });
 
     // The inputs give w away from 1, so Mx divides as the peers always do.
-    Add("Vec3TransformCoord/Mx",
-        [](std::size_t i, MXVECTOR3& o) { MxVec3TransformCoord(&o, &in.v3[0][i], &in.m1[i]); });
+    AddMx("Vec3TransformCoord", MxVec3TransformCoord, &mx::RoutineTable::Vec3TransformCoord,
+          [](mx::routine::Vec3TransformCoord fn, std::size_t i, MXVECTOR3& o) { fn(&o, &in.v3[0][i], &in.m1[i]); });
     Add("Vec3TransformCoord/Eigen", [](std::size_t i, Eigen::Vector3f& o) {
         o = (eg.m1[i] * eg.v3[0][i].homogeneous()).hnormalized();
     });
@@ -765,8 +807,8 @@ void AddVectorBenchmarks() {
         glm_vec3_scale(p, 1.0f / p[3], o.v);
     });
 
-    Add("Vec2TransformNormal/Mx",
-        [](std::size_t i, MXVECTOR2& o) { MxVec2TransformNormal(&o, &in.v2[0][i], &in.m1[i]); });
+    AddMx("Vec2TransformNormal", MxVec2TransformNormal, &mx::RoutineTable::Vec2TransformNormal,
+          [](mx::routine::Vec2TransformNormal fn, std::size_t i, MXVECTOR2& o) { fn(&o, &in.v2[0][i], &in.m1[i]); });
     Add("Vec2TransformNormal/Eigen", [](std::size_t i, Eigen::Vector2f& o) {
         o.noalias() = eg.m1[i].topLeftCorner<2, 2>() * eg.v2[i];
     });
@@ -778,8 +820,8 @@ void AddVectorBenchmarks() {
         glm_vec2(r, o.v);
     });
 
-    Add("Vec3TransformNormal/Mx",
-        [](std::size_t i, MXVECTOR3& o) { MxVec3TransformNormal(&o, &in.v3[0][i], &in.m1[i]); });
+    AddMx("Vec3TransformNormal", MxVec3TransformNormal, &mx::RoutineTable::Vec3TransformNormal,
+          [](mx::routine::Vec3TransformNormal fn, std::size_t i, MXVECTOR3& o) { fn(&o, &in.v3[0][i], &in.m1[i]); });
     Add("Vec3TransformNormal/Eigen", [](std::size_t i, Eigen::Vector3f& o) {
         o.noalias() = eg.m1[i].topLeftCorner<3, 3>() * eg.v3[0][i];
     });
@@ -789,67 +831,78 @@ void AddVectorBenchmarks() {
         [](std::size_t i, CgVec3& o) { glm_mat4_mulv3(cg.m1[i], cg.v3[0][i], 0.0f, o.v); });
 
     // No peer has a four-dimensional cross product.
-    Add("Vec4Cross/Mx", [](std::size_t i, MXVECTOR4& o) {
-        MxVec4Cross(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i]);
+    AddMx("Vec4Cross", MxVec4Cross, &mx::RoutineTable::Vec4Cross,
+          [](mx::routine::Vec4Cross fn, std::size_t i, MXVECTOR4& o) {
+        fn(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i]);
     });
 }
 
 // ---- Curves: GLM alone has Hermite and Catmull-Rom; no peer has barycentric ----
 
 void AddCurveBenchmarks() {
-    Add("Vec2Hermite/Mx", [](std::size_t i, MXVECTOR2& o) {
-        MxVec2Hermite(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], &in.v2[3][i], in.s[i]);
+    AddMx("Vec2Hermite", MxVec2Hermite, &mx::RoutineTable::Vec2Hermite,
+          [](mx::routine::Vec2Hermite fn, std::size_t i, MXVECTOR2& o) {
+        fn(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], &in.v2[3][i], in.s[i]);
     });
     Add("Vec2Hermite/GLM", [](std::size_t i, glm::vec2& o) {
         o = glm::hermite(gl.v2[0][i], gl.v2[1][i], gl.v2[2][i], gl.v2[3][i], in.s[i]);
     });
-    Add("Vec3Hermite/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxVec3Hermite(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], &in.v3[3][i], in.s[i]);
+    AddMx("Vec3Hermite", MxVec3Hermite, &mx::RoutineTable::Vec3Hermite,
+          [](mx::routine::Vec3Hermite fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], &in.v3[3][i], in.s[i]);
     });
     Add("Vec3Hermite/GLM", [](std::size_t i, glm::vec3& o) {
         o = glm::hermite(gl.v3[0][i], gl.v3[1][i], gl.v3[2][i], gl.v3[3][i], in.s[i]);
     });
-    Add("Vec4Hermite/Mx", [](std::size_t i, MXVECTOR4& o) {
-        MxVec4Hermite(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], &in.v4[3][i], in.s[i]);
+    AddMx("Vec4Hermite", MxVec4Hermite, &mx::RoutineTable::Vec4Hermite,
+          [](mx::routine::Vec4Hermite fn, std::size_t i, MXVECTOR4& o) {
+        fn(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], &in.v4[3][i], in.s[i]);
     });
     Add("Vec4Hermite/GLM", [](std::size_t i, glm::vec4& o) {
         o = glm::hermite(gl.v4[0][i], gl.v4[1][i], gl.v4[2][i], gl.v4[3][i], in.s[i]);
     });
 
-    Add("Vec2CatmullRom/Mx", [](std::size_t i, MXVECTOR2& o) {
-        MxVec2CatmullRom(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], &in.v2[3][i], in.s[i]);
+    AddMx("Vec2CatmullRom", MxVec2CatmullRom, &mx::RoutineTable::Vec2CatmullRom,
+          [](mx::routine::Vec2CatmullRom fn, std::size_t i, MXVECTOR2& o) {
+        fn(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], &in.v2[3][i], in.s[i]);
     });
     Add("Vec2CatmullRom/GLM", [](std::size_t i, glm::vec2& o) {
         o = glm::catmullRom(gl.v2[0][i], gl.v2[1][i], gl.v2[2][i], gl.v2[3][i], in.s[i]);
     });
-    Add("Vec3CatmullRom/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxVec3CatmullRom(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], &in.v3[3][i], in.s[i]);
+    AddMx("Vec3CatmullRom", MxVec3CatmullRom, &mx::RoutineTable::Vec3CatmullRom,
+          [](mx::routine::Vec3CatmullRom fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], &in.v3[3][i], in.s[i]);
     });
     Add("Vec3CatmullRom/GLM", [](std::size_t i, glm::vec3& o) {
         o = glm::catmullRom(gl.v3[0][i], gl.v3[1][i], gl.v3[2][i], gl.v3[3][i], in.s[i]);
     });
-    Add("Vec4CatmullRom/Mx", [](std::size_t i, MXVECTOR4& o) {
-        MxVec4CatmullRom(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], &in.v4[3][i], in.s[i]);
+    AddMx("Vec4CatmullRom", MxVec4CatmullRom, &mx::RoutineTable::Vec4CatmullRom,
+          [](mx::routine::Vec4CatmullRom fn, std::size_t i, MXVECTOR4& o) {
+        fn(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], &in.v4[3][i], in.s[i]);
     });
     Add("Vec4CatmullRom/GLM", [](std::size_t i, glm::vec4& o) {
         o = glm::catmullRom(gl.v4[0][i], gl.v4[1][i], gl.v4[2][i], gl.v4[3][i], in.s[i]);
     });
 
-    Add("Vec2BaryCentric/Mx", [](std::size_t i, MXVECTOR2& o) {
-        MxVec2BaryCentric(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], in.f[i], in.g[i]);
+    AddMx("Vec2BaryCentric", MxVec2BaryCentric, &mx::RoutineTable::Vec2BaryCentric,
+          [](mx::routine::Vec2BaryCentric fn, std::size_t i, MXVECTOR2& o) {
+        fn(&o, &in.v2[0][i], &in.v2[1][i], &in.v2[2][i], in.f[i], in.g[i]);
     });
-    Add("Vec3BaryCentric/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxVec3BaryCentric(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], in.f[i], in.g[i]);
+    AddMx("Vec3BaryCentric", MxVec3BaryCentric, &mx::RoutineTable::Vec3BaryCentric,
+          [](mx::routine::Vec3BaryCentric fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i], in.f[i], in.g[i]);
     });
-    Add("Vec4BaryCentric/Mx", [](std::size_t i, MXVECTOR4& o) {
-        MxVec4BaryCentric(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], in.f[i], in.g[i]);
+    AddMx("Vec4BaryCentric", MxVec4BaryCentric, &mx::RoutineTable::Vec4BaryCentric,
+          [](mx::routine::Vec4BaryCentric fn, std::size_t i, MXVECTOR4& o) {
+        fn(&o, &in.v4[0][i], &in.v4[1][i], &in.v4[2][i], in.f[i], in.g[i]);
     });
 }
 
 // ---- Plane functions: Eigen's Hyperplane and cglm's plane normalisation ----
 
 void AddPlaneBenchmarks() {
-    Add("PlaneNormalize/Mx", [](std::size_t i, MXPLANE& o) { MxPlaneNormalize(&o, &in.plane[i]); });
+    AddMx("PlaneNormalize", MxPlaneNormalize, &mx::RoutineTable::PlaneNormalize,
+          [](mx::routine::PlaneNormalize fn, std::size_t i, MXPLANE& o) { fn(&o, &in.plane[i]); });
     Add("PlaneNormalize/Eigen", [](std::size_t i, Plane3f& o) {
         o = eg.plane[i];
         o.normalize();
@@ -861,22 +914,24 @@ void AddPlaneBenchmarks() {
 
     // Eigen: the line through two points (its direction normalised), met
     // with the plane.
-    Add("PlaneIntersectLine/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxPlaneIntersectLine(&o, &in.plane[i], &in.v3[0][i], &in.v3[1][i]);
+    AddMx("PlaneIntersectLine", MxPlaneIntersectLine, &mx::RoutineTable::PlaneIntersectLine,
+          [](mx::routine::PlaneIntersectLine fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.plane[i], &in.v3[0][i], &in.v3[1][i]);
     });
     Add("PlaneIntersectLine/Eigen", [](std::size_t i, Eigen::Vector3f& o) {
         o = Eigen::ParametrizedLine<float, 3>::Through(eg.v3[0][i], eg.v3[1][i])
                 .intersectionPoint(eg.plane[i]);
     });
 
-    Add("PlaneFromPointNormal/Mx",
-        [](std::size_t i, MXPLANE& o) { MxPlaneFromPointNormal(&o, &in.v3[0][i], &in.v3[1][i]); });
+    AddMx("PlaneFromPointNormal", MxPlaneFromPointNormal, &mx::RoutineTable::PlaneFromPointNormal,
+          [](mx::routine::PlaneFromPointNormal fn, std::size_t i, MXPLANE& o) { fn(&o, &in.v3[0][i], &in.v3[1][i]); });
     Add("PlaneFromPointNormal/Eigen",
         [](std::size_t i, Plane3f& o) { o = Plane3f(eg.v3[1][i], eg.v3[0][i]); });
 
     // Eigen's normal points the other way.
-    Add("PlaneFromPoints/Mx", [](std::size_t i, MXPLANE& o) {
-        MxPlaneFromPoints(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i]);
+    AddMx("PlaneFromPoints", MxPlaneFromPoints, &mx::RoutineTable::PlaneFromPoints,
+          [](mx::routine::PlaneFromPoints fn, std::size_t i, MXPLANE& o) {
+        fn(&o, &in.v3[0][i], &in.v3[1][i], &in.v3[2][i]);
     });
     Add(
         "PlaneFromPoints/Eigen",
@@ -887,8 +942,8 @@ void AddPlaneBenchmarks() {
 
     // The peers' plane transforms apply the inverse transpose; the plain
     // product with the matrix is their four-vector transform.
-    Add("PlaneTransform/Mx",
-        [](std::size_t i, MXPLANE& o) { MxPlaneTransform(&o, &in.plane[i], &in.m1[i]); });
+    AddMx("PlaneTransform", MxPlaneTransform, &mx::RoutineTable::PlaneTransform,
+          [](mx::routine::PlaneTransform fn, std::size_t i, MXPLANE& o) { fn(&o, &in.plane[i], &in.m1[i]); });
     Add("PlaneTransform/Eigen",
         [](std::size_t i, Eigen::Vector4f& o) { o.noalias() = eg.m1[i] * eg.plane[i].coeffs(); });
     Add("PlaneTransform/GLM", [](std::size_t i, glm::vec4& o) { o = gl.m1[i] * gl.plane[i]; });
@@ -912,8 +967,9 @@ struct GlmSquadControls {
 void AddQuaternionBenchmarks() {
     // Mx's axis is the vector part over |q| (not a unit vector); the peers
     // return a unit axis (Eigen also keeps the angle within 0 to pi).
-    Add("QuaternionToAxisAngle/Mx", [](std::size_t i, MxAxisAngle& o) {
-        MxQuaternionToAxisAngle(&in.q1[i], &o.axis, &o.angle);
+    AddMx("QuaternionToAxisAngle", MxQuaternionToAxisAngle, &mx::RoutineTable::QuaternionToAxisAngle,
+          [](mx::routine::QuaternionToAxisAngle fn, std::size_t i, MxAxisAngle& o) {
+        fn(&in.q1[i], &o.axis, &o.angle);
     });
     Add(
         "QuaternionToAxisAngle/Eigen",
@@ -936,8 +992,8 @@ void AddQuaternionBenchmarks() {
         },
         Compare::kNo);
 
-    Add("QuaternionRotationMatrix/Mx",
-        [](std::size_t i, MXQUATERNION& o) { MxQuaternionRotationMatrix(&o, &in.rotation[i]); });
+    AddMx("QuaternionRotationMatrix", MxQuaternionRotationMatrix, &mx::RoutineTable::QuaternionRotationMatrix,
+          [](mx::routine::QuaternionRotationMatrix fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.rotation[i]); });
     Add(
         "QuaternionRotationMatrix/Eigen",
         [](std::size_t i, Eigen::Quaternionf& o) {
@@ -952,8 +1008,9 @@ void AddQuaternionBenchmarks() {
         "QuaternionRotationMatrix/cglm",
         [](std::size_t i, CgVec4& o) { glm_mat4_quat(cg.rotation[i], o.v); }, Compare::kUpToSign);
 
-    Add("QuaternionRotationAxis/Mx", [](std::size_t i, MXQUATERNION& o) {
-        MxQuaternionRotationAxis(&o, &in.v3[0][i], in.angle[0][i]);
+    AddMx("QuaternionRotationAxis", MxQuaternionRotationAxis, &mx::RoutineTable::QuaternionRotationAxis,
+          [](mx::routine::QuaternionRotationAxis fn, std::size_t i, MXQUATERNION& o) {
+        fn(&o, &in.v3[0][i], in.angle[0][i]);
     });
     Add("QuaternionRotationAxis/Eigen", [](std::size_t i, Eigen::Quaternionf& o) {
         o = Eigen::AngleAxisf(in.angle[0][i], eg.v3[0][i].normalized());
@@ -965,8 +1022,9 @@ void AddQuaternionBenchmarks() {
         [](std::size_t i, CgVec4& o) { glm_quatv(o.v, in.angle[0][i], cg.v3[0][i]); });
 
     // The peers compose three axis-angle quaternions (yaw * pitch * roll).
-    Add("QuaternionRotationYawPitchRoll/Mx", [](std::size_t i, MXQUATERNION& o) {
-        MxQuaternionRotationYawPitchRoll(&o, in.angle[0][i], in.angle[1][i], in.angle[2][i]);
+    AddMx("QuaternionRotationYawPitchRoll", MxQuaternionRotationYawPitchRoll, &mx::RoutineTable::QuaternionRotationYawPitchRoll,
+          [](mx::routine::QuaternionRotationYawPitchRoll fn, std::size_t i, MXQUATERNION& o) {
+        fn(&o, in.angle[0][i], in.angle[1][i], in.angle[2][i]);
     });
     Add("QuaternionRotationYawPitchRoll/Eigen", [](std::size_t i, Eigen::Quaternionf& o) {
         o = Eigen::AngleAxisf(in.angle[0][i], Eigen::Vector3f::UnitY()) *
@@ -988,16 +1046,16 @@ void AddQuaternionBenchmarks() {
     });
 
     // Mx's Multiply(q1, q2) is the Hamilton product q2*q1.
-    Add("QuaternionMultiply/Mx",
-        [](std::size_t i, MXQUATERNION& o) { MxQuaternionMultiply(&o, &in.q1[i], &in.q2[i]); });
+    AddMx("QuaternionMultiply", MxQuaternionMultiply, &mx::RoutineTable::QuaternionMultiply,
+          [](mx::routine::QuaternionMultiply fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.q1[i], &in.q2[i]); });
     Add("QuaternionMultiply/Eigen",
         [](std::size_t i, Eigen::Quaternionf& o) { o = eg.q2[i] * eg.q1[i]; });
     Add("QuaternionMultiply/GLM", [](std::size_t i, glm::quat& o) { o = gl.q2[i] * gl.q1[i]; });
     Add("QuaternionMultiply/cglm",
         [](std::size_t i, CgVec4& o) { glm_quat_mul(cg.q2[i], cg.q1[i], o.v); });
 
-    Add("QuaternionNormalize/Mx",
-        [](std::size_t i, MXQUATERNION& o) { MxQuaternionNormalize(&o, &in.raw[i]); });
+    AddMx("QuaternionNormalize", MxQuaternionNormalize, &mx::RoutineTable::QuaternionNormalize,
+          [](mx::routine::QuaternionNormalize fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.raw[i]); });
     Add("QuaternionNormalize/Eigen",
         [](std::size_t i, Eigen::Quaternionf& o) { o = eg.raw[i].normalized(); });
     Add("QuaternionNormalize/GLM",
@@ -1005,8 +1063,8 @@ void AddQuaternionBenchmarks() {
     Add("QuaternionNormalize/cglm",
         [](std::size_t i, CgVec4& o) { glm_quat_normalize_to(cg.raw[i], o.v); });
 
-    Add("QuaternionInverse/Mx",
-        [](std::size_t i, MXQUATERNION& o) { MxQuaternionInverse(&o, &in.raw[i]); });
+    AddMx("QuaternionInverse", MxQuaternionInverse, &mx::RoutineTable::QuaternionInverse,
+          [](mx::routine::QuaternionInverse fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.raw[i]); });
     Add("QuaternionInverse/Eigen",
         [](std::size_t i, Eigen::Quaternionf& o) { o = eg.raw[i].inverse(); });
     Add("QuaternionInverse/GLM", [](std::size_t i, glm::quat& o) { o = glm::inverse(gl.raw[i]); });
@@ -1014,15 +1072,17 @@ void AddQuaternionBenchmarks() {
 
     // GLM's logarithm of a unit quaternion has w = log|q| = 0, as Mx's; its
     // exponential reads only the vector part, as Mx's (the inputs have w = 0).
-    Add("QuaternionLn/Mx", [](std::size_t i, MXQUATERNION& o) { MxQuaternionLn(&o, &in.q1[i]); });
+    AddMx("QuaternionLn", MxQuaternionLn, &mx::RoutineTable::QuaternionLn,
+          [](mx::routine::QuaternionLn fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.q1[i]); });
     Add("QuaternionLn/GLM", [](std::size_t i, glm::quat& o) { o = glm::log(gl.q1[i]); });
-    Add("QuaternionExp/Mx",
-        [](std::size_t i, MXQUATERNION& o) { MxQuaternionExp(&o, &in.pure[i]); });
+    AddMx("QuaternionExp", MxQuaternionExp, &mx::RoutineTable::QuaternionExp,
+          [](mx::routine::QuaternionExp fn, std::size_t i, MXQUATERNION& o) { fn(&o, &in.pure[i]); });
     Add("QuaternionExp/GLM", [](std::size_t i, glm::quat& o) { o = glm::exp(gl.pure[i]); });
 
     // cglm turns the first quaternion round instead of the second: -result.
-    Add("QuaternionSlerp/Mx", [](std::size_t i, MXQUATERNION& o) {
-        MxQuaternionSlerp(&o, &in.q1[i], &in.q2[i], in.s[i]);
+    AddMx("QuaternionSlerp", MxQuaternionSlerp, &mx::RoutineTable::QuaternionSlerp,
+          [](mx::routine::QuaternionSlerp fn, std::size_t i, MXQUATERNION& o) {
+        fn(&o, &in.q1[i], &in.q2[i], in.s[i]);
     });
     Add(
         "QuaternionSlerp/Eigen",
@@ -1039,14 +1099,16 @@ void AddQuaternionBenchmarks() {
 
     // GLM's squad and control points skip the shorter-arc sign choices, which
     // the keys (pairwise dot > 0) never need.
-    Add("QuaternionSquad/Mx", [](std::size_t i, MXQUATERNION& o) {
-        MxQuaternionSquad(&o, &in.key[0][i], &in.key[1][i], &in.key[2][i], &in.key[3][i], in.s[i]);
+    AddMx("QuaternionSquad", MxQuaternionSquad, &mx::RoutineTable::QuaternionSquad,
+          [](mx::routine::QuaternionSquad fn, std::size_t i, MXQUATERNION& o) {
+        fn(&o, &in.key[0][i], &in.key[1][i], &in.key[2][i], &in.key[3][i], in.s[i]);
     });
     Add("QuaternionSquad/GLM", [](std::size_t i, glm::quat& o) {
         o = glm::squad(gl.key[0][i], gl.key[3][i], gl.key[1][i], gl.key[2][i], in.s[i]);
     });
-    Add("QuaternionSquadSetup/Mx", [](std::size_t i, MxSquadControls& o) {
-        MxQuaternionSquadSetup(&o.a, &o.b, &o.c, &in.key[0][i], &in.key[1][i], &in.key[2][i],
+    AddMx("QuaternionSquadSetup", MxQuaternionSquadSetup, &mx::RoutineTable::QuaternionSquadSetup,
+          [](mx::routine::QuaternionSquadSetup fn, std::size_t i, MxSquadControls& o) {
+        fn(&o.a, &o.b, &o.c, &in.key[0][i], &in.key[1][i], &in.key[2][i],
                                &in.key[3][i]);
     });
     Add("QuaternionSquadSetup/GLM", [](std::size_t i, GlmSquadControls& o) {
@@ -1055,8 +1117,9 @@ void AddQuaternionBenchmarks() {
         o.c = gl.key[2][i];
     });
 
-    Add("QuaternionBaryCentric/Mx", [](std::size_t i, MXQUATERNION& o) {
-        MxQuaternionBaryCentric(&o, &in.key[0][i], &in.key[1][i], &in.key[2][i], in.f[i], in.g[i]);
+    AddMx("QuaternionBaryCentric", MxQuaternionBaryCentric, &mx::RoutineTable::QuaternionBaryCentric,
+          [](mx::routine::QuaternionBaryCentric fn, std::size_t i, MXQUATERNION& o) {
+        fn(&o, &in.key[0][i], &in.key[1][i], &in.key[2][i], in.f[i], in.g[i]);
     });
 }
 
@@ -1066,8 +1129,9 @@ void AddQuaternionBenchmarks() {
 // here includes forming it, as Mx does.
 
 void AddViewportBenchmarks() {
-    Add("Vec3Project/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxVec3Project(&o, &in.v3[0][i], &in.viewport, &in.m3[i], &in.m2[i], &in.m1[i]);
+    AddMx("Vec3Project", MxVec3Project, &mx::RoutineTable::Vec3Project,
+          [](mx::routine::Vec3Project fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.v3[0][i], &in.viewport, &in.m3[i], &in.m2[i], &in.m1[i]);
     });
     Add(
         "Vec3Project/GLM",
@@ -1085,8 +1149,9 @@ void AddViewportBenchmarks() {
         },
         Compare::kNo);
 
-    Add("Vec3Unproject/Mx", [](std::size_t i, MXVECTOR3& o) {
-        MxVec3Unproject(&o, &in.window[i], &in.viewport, &in.m3[i], &in.m2[i], &in.m1[i]);
+    AddMx("Vec3Unproject", MxVec3Unproject, &mx::RoutineTable::Vec3Unproject,
+          [](mx::routine::Vec3Unproject fn, std::size_t i, MXVECTOR3& o) {
+        fn(&o, &in.window[i], &in.viewport, &in.m3[i], &in.m2[i], &in.m1[i]);
     });
     Add(
         "Vec3Unproject/GLM",

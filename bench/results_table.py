@@ -4,8 +4,10 @@
   results_table.py math.json       one row per operation, a column per library
   results_table.py operator.json   one row per benchmark
 
-Benchmark names are Operation/Library for the math benchmark; anything else
-is listed as it stands. Times are CPU time in nanoseconds (milliseconds for
+Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
+the public entry, "Mx-<family>" a family's routine); anything else is listed
+as it stands. The last column of the math table is the SSE2 installer's
+routine against the fastest peer (at or below 1.00 meets the goal). Times are CPU time in nanoseconds (milliseconds for
 render passes, as the benchmark reports them).
 """
 import json
@@ -22,17 +24,38 @@ def fmt(value):
     return f"{value:.3g}" if value < 100 else f"{value:.0f}"
 
 
+# The SSE2 installer's routine for an operation: the SSE2 family's where it has
+# one, else the SSE family's, except the quaternion inverse, which it leaves on
+# the reference routine.
+SSE2_INSTALLER_SKIPS = {"QuaternionInverse"}
+
+
+def sse2_installer_time(op, times):
+    if "Mx-SSE2" in times:
+        return times["Mx-SSE2"]
+    if "Mx-SSE" in times and op not in SSE2_INSTALLER_SKIPS:
+        return times["Mx-SSE"]
+    return None
+
+
 def math_table(benchmarks):
-    libraries = ["Mx", "Eigen", "GLM", "cglm"]
+    peers = ["Eigen", "GLM", "cglm"]
+    families = []
     rows = {}
     for b in benchmarks:
         op, _, lib = b["name"].partition("/")
         rows.setdefault(op, {})[lib] = b["cpu_time"]
-    print("| operation | " + " | ".join(libraries) + " |")
-    print("|---|" + "---:|" * len(libraries))
+        if lib.startswith("Mx-") and lib not in families:
+            families.append(lib)
+    libraries = ["Mx"] + families + peers
+    print("| operation | " + " | ".join(libraries) + " | SSE2 installer / fastest peer |")
+    print("|---|" + "---:|" * (len(libraries) + 1))
     for op, times in rows.items():
         cells = [fmt(times[lib]) if lib in times else "" for lib in libraries]
-        print(f"| {op} | " + " | ".join(cells) + " |")
+        installed = sse2_installer_time(op, times)
+        fastest = min((times[p] for p in peers if p in times), default=None)
+        ratio = f"{installed / fastest:.2f}" if installed and fastest else ""
+        print(f"| {op} | " + " | ".join(cells) + f" | {ratio} |")
 
 
 def plain_table(benchmarks):
