@@ -1,0 +1,218 @@
+// Plane from points, four-dimensional cross product, quaternion of a rotation
+// matrix, shadow and reflection matrices: the bodies shared by the SSE and
+// SSE2 routines. Everything here sits in an anonymous namespace, so each
+// family's file gets its own copy of the code and of the constants, compiled
+// with that family's flags, and both families give bit-identical results.
+// SSE1 intrinsics only: the SSE family includes this file too.
+#pragma once
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "mx/mx.h"
+
+namespace {
+
+namespace geometry {
+
+alignas(16) constexpr float kHalf[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+alignas(16) constexpr float kThree[4] = {3.0f, 3.0f, 3.0f, 3.0f};
+// Negate lanes 1 and 3, or lanes 0 and 2, by exclusive or.
+alignas(16) constexpr float kNegateOdd[4] = {0.0f, -0.0f, 0.0f, -0.0f};
+alignas(16) constexpr float kNegateEven[4] = {-0.0f, 0.0f, -0.0f, 0.0f};
+alignas(16) constexpr float kNegateAll[4] = {-0.0f, -0.0f, -0.0f, -0.0f};
+alignas(16) constexpr float kIdentity[4][4] = {
+    {1.0f, 0.0f, 0.0f, 0.0f},
+    {0.0f, 1.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 1.0f, 0.0f},
+    {0.0f, 0.0f, 0.0f, 1.0f},
+};
+
+template <int lane>
+inline __m128 Broadcast(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
+}
+
+// (x, y, z, 0) in 8 + 4 bytes: a 16-byte load would run past the vector.
+inline __m128 LoadXyz(const MXVECTOR3* v) {
+    const __m128 xy =
+        _mm_loadl_pi(_mm_setzero_ps(), static_cast<const __m64*>(static_cast<const void*>(&v->x)));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v->z));
+}
+
+// ((v0 + v1) + v2) in every lane.
+inline __m128 Sum3(__m128 v) {
+    return _mm_add_ps(_mm_add_ps(Broadcast<0>(v), Broadcast<1>(v)), Broadcast<2>(v));
+}
+
+// (v0 + v1) + (v2 + v3) in every lane; the pairs' sums are commutative, so
+// every lane holds the same bits.
+inline __m128 Sum4(__m128 v) {
+    const __m128 pairs = _mm_add_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// 1/sqrt(s) per lane: the estimate and one Newton-Raphson step, grouped as
+// (0.5*r0) * (3 - (s*r0)*r0). s = 0 gives NaN (infinity times zero).
+inline __m128 RsqrtRefined(__m128 s) {
+    const __m128 r0 = _mm_rsqrt_ps(s);
+    const __m128 sr0r0 = _mm_mul_ps(_mm_mul_ps(s, r0), r0);
+    return _mm_mul_ps(_mm_mul_ps(_mm_load_ps(kHalf), r0), _mm_sub_ps(_mm_load_ps(kThree), sr0r0));
+}
+
+// Rows at a 16-byte-aligned address go out whole, others in 8-byte halves.
+inline void StoreRows(MXMATRIX* out, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
+    if ((reinterpret_cast<std::uintptr_t>(out) & 15u) == 0) {
+        _mm_store_ps(&out->_11, r0);
+        _mm_store_ps(&out->_21, r1);
+        _mm_store_ps(&out->_31, r2);
+        _mm_store_ps(&out->_41, r3);
+        return;
+    }
+    const auto half = [](float* p) { return static_cast<__m64*>(static_cast<void*>(p)); };
+    _mm_storel_pi(half(&out->_11), r0);
+    _mm_storeh_pi(half(&out->_13), r0);
+    _mm_storel_pi(half(&out->_21), r1);
+    _mm_storeh_pi(half(&out->_23), r1);
+    _mm_storel_pi(half(&out->_31), r2);
+    _mm_storeh_pi(half(&out->_33), r2);
+    _mm_storel_pi(half(&out->_41), r3);
+    _mm_storeh_pi(half(&out->_43), r3);
+}
+
+// N = (V1 - V2) x (V1 - V3), each component e.y*f.z - e.z*f.y in the usual
+// cycle; N*q1((Nx*Nx + Ny*Ny) + Nz*Nz) with no zero test, so collinear points
+// give NaN; d = -((a*x1 + b*y1) + c*z1) with the normalised N.
+inline MXPLANE* PlaneFromPoints(MXPLANE* out, const MXVECTOR3* v1, const MXVECTOR3* v2,
+                                const MXVECTOR3* v3) {
+    const __m128 p = LoadXyz(v1);
+    const __m128 e = _mm_sub_ps(p, LoadXyz(v2));
+    const __m128 f = _mm_sub_ps(p, LoadXyz(v3));
+    // e * f.yzx - e.yzx * f holds (z, x, y) of the cross product.
+    const __m128 e_yzx = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 f_yzx = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 zxy = _mm_sub_ps(_mm_mul_ps(e, f_yzx), _mm_mul_ps(e_yzx, f));
+    const __m128 n = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
+
+    const __m128 unit = _mm_mul_ps(n, RsqrtRefined(Sum3(_mm_mul_ps(n, n))));
+    const __m128 d = _mm_xor_ps(Sum3(_mm_mul_ps(unit, p)), _mm_load_ps(kNegateAll));
+    // (a, b) from unit; (c, d) from (c, c, d, d).
+    const __m128 cd = _mm_shuffle_ps(unit, d, _MM_SHUFFLE(0, 0, 2, 2));
+    _mm_storeu_ps(&out->a, _mm_shuffle_ps(unit, cd, _MM_SHUFFLE(2, 0, 1, 0)));
+    return out;
+}
+
+// With the 2x2 minors of V and W (a = vx*wy - vy*wx, ... f = vz*ww - vw*wz):
+// out = (U1*M1 + U2*M2) + U3*M3, lane by lane
+// x = (uy*f - uz*e) + uw*d, y = (-ux*f + uz*c) - uw*b,
+// z = (ux*e - uy*c) + uw*a, w = (-ux*d + uy*b) - uz*a.
+inline MXVECTOR4* Vec4Cross(MXVECTOR4* out, const MXVECTOR4* pu, const MXVECTOR4* pv,
+                            const MXVECTOR4* pw) {
+    const __m128 u = _mm_loadu_ps(&pu->x);
+    const __m128 v = _mm_loadu_ps(&pv->x);
+    const __m128 w = _mm_loadu_ps(&pw->x);
+
+    const __m128 v_zzyy = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 2, 2));
+    const __m128 w_zzyy = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 2, 2));
+    const __m128 v_wwwz = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 3, 3));
+    const __m128 w_wwwz = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 3, 3, 3));
+    const __m128 v_yxxx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 1));
+    const __m128 w_yxxx = _mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 1));
+    const __m128 m1 = _mm_sub_ps(_mm_mul_ps(v_zzyy, w_wwwz), _mm_mul_ps(v_wwwz, w_zzyy));  // f f e d
+    const __m128 m2 = _mm_sub_ps(_mm_mul_ps(v_yxxx, w_wwwz), _mm_mul_ps(v_wwwz, w_yxxx));  // e c c b
+    const __m128 m3 = _mm_sub_ps(_mm_mul_ps(v_yxxx, w_zzyy), _mm_mul_ps(v_zzyy, w_yxxx));  // d b a a
+
+    // The signs go on U: (-u)*m is exactly -(u*m).
+    const __m128 u1 = _mm_xor_ps(_mm_shuffle_ps(u, u, _MM_SHUFFLE(0, 0, 0, 1)), _mm_load_ps(kNegateOdd));
+    const __m128 u2 = _mm_xor_ps(_mm_shuffle_ps(u, u, _MM_SHUFFLE(1, 1, 2, 2)), _mm_load_ps(kNegateEven));
+    const __m128 u3 = _mm_xor_ps(_mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 3, 3, 3)), _mm_load_ps(kNegateOdd));
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u1, m1), _mm_mul_ps(u2, m2)), _mm_mul_ps(u3, m3));
+    _mm_storeu_ps(&out->x, r);
+    return out;
+}
+
+// Extended precision with a true square root and division, rounded to float
+// only when stored. T = (m11 + m22) + m33; the diagonal sum under the root is
+// ((1 + m_ii) - m_jj) - m_kk.
+inline MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
+    using Wide = long double;
+    const auto wide = [](float f) { return static_cast<Wide>(f); };
+    const Wide e[3][3] = {
+        {wide(m->_11), wide(m->_12), wide(m->_13)},
+        {wide(m->_21), wide(m->_22), wide(m->_23)},
+        {wide(m->_31), wide(m->_32), wide(m->_33)},
+    };
+
+    Wide q[4];  // x, y, z, w
+    const Wide trace = (e[0][0] + e[1][1]) + e[2][2];
+    if (trace > 0.0L) {
+        const Wide s = std::sqrt(trace + 1.0L);
+        q[3] = 0.5L * s;
+        const Wide f = 0.25L / q[3];
+        q[0] = (e[1][2] - e[2][1]) * f;
+        q[1] = (e[2][0] - e[0][2]) * f;
+        q[2] = (e[0][1] - e[1][0]) * f;
+    } else {
+        // The largest diagonal element; a tie keeps the earlier axis.
+        int i = e[1][1] > e[0][0] ? 1 : 0;
+        if (e[2][2] > e[i][i]) i = 2;
+        const int j = (i + 1) % 3;
+        const int k = (i + 2) % 3;
+        const Wide s = std::sqrt(((1.0L + e[i][i]) - e[j][j]) - e[k][k]);
+        q[i] = 0.5L * s;
+        const Wide f = 0.25L / q[i];
+        q[j] = (e[i][j] + e[j][i]) * f;
+        q[k] = (e[k][i] + e[i][k]) * f;
+        q[3] = (e[j][k] - e[k][j]) * f;
+    }
+    *out = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
+            static_cast<float>(q[3])};
+    return out;
+}
+
+// P = plane*q1((a*a + b*b) + c*c), or zero when that sum is exactly 0;
+// dot = (Pa*Lx + Pb*Ly) + (Pc*Lz + Pd*Lw); element (i, j) = dot*δij - Pi*Lj,
+// the off-diagonal dot*0 taken as +0.
+inline MXMATRIX* MatrixShadow(MXMATRIX* out, const MXVECTOR4* light, const MXPLANE* plane) {
+    const __m128 l = _mm_loadu_ps(&light->x);
+    const __m128 p = _mm_loadu_ps(&plane->a);
+
+    const __m128 len2 = Sum3(_mm_mul_ps(p, p));
+    // A NaN length is not zero and stays NaN.
+    const __m128 keep = _mm_cmpneq_ps(len2, _mm_setzero_ps());
+    const __m128 pn = _mm_and_ps(keep, _mm_mul_ps(p, RsqrtRefined(len2)));
+
+    const __m128 d0 = _mm_move_ss(_mm_setzero_ps(), Sum4(_mm_mul_ps(pn, l)));  // dot 0 0 0
+    const __m128 d1 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(1, 1, 0, 1));
+    const __m128 d2 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(1, 0, 1, 1));
+    const __m128 d3 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(0, 1, 1, 1));
+    StoreRows(out, _mm_sub_ps(d0, _mm_mul_ps(Broadcast<0>(pn), l)),
+              _mm_sub_ps(d1, _mm_mul_ps(Broadcast<1>(pn), l)),
+              _mm_sub_ps(d2, _mm_mul_ps(Broadcast<2>(pn), l)),
+              _mm_sub_ps(d3, _mm_mul_ps(Broadcast<3>(pn), l)));
+    return out;
+}
+
+// P = plane*q1((a*a + b*b) + c*c), all four components, no zero test (a zero
+// normal gives NaN); element (i, j) = δij - (2*Pi)*Nj with N = (Pa, Pb, Pc, 0).
+inline MXMATRIX* MatrixReflect(MXMATRIX* out, const MXPLANE* plane) {
+    const __m128 p = _mm_loadu_ps(&plane->a);
+    const __m128 pn = _mm_mul_ps(p, RsqrtRefined(Sum3(_mm_mul_ps(p, p))));
+    const __m128 n = _mm_movelh_ps(pn, _mm_unpackhi_ps(pn, _mm_setzero_ps()));
+    const __m128 twice = _mm_add_ps(pn, pn);
+    const __m128 r0 = _mm_sub_ps(_mm_load_ps(kIdentity[0]), _mm_mul_ps(Broadcast<0>(twice), n));
+    const __m128 r1 = _mm_sub_ps(_mm_load_ps(kIdentity[1]), _mm_mul_ps(Broadcast<1>(twice), n));
+    const __m128 r2 = _mm_sub_ps(_mm_load_ps(kIdentity[2]), _mm_mul_ps(Broadcast<2>(twice), n));
+    const __m128 r3 = _mm_sub_ps(_mm_load_ps(kIdentity[3]), _mm_mul_ps(Broadcast<3>(twice), n));
+    _mm_storeu_ps(&out->_11, r0);
+    _mm_storeu_ps(&out->_21, r1);
+    _mm_storeu_ps(&out->_31, r2);
+    _mm_storeu_ps(&out->_41, r3);
+    return out;
+}
+
+}  // namespace geometry
+
+}  // namespace
