@@ -8,4 +8,5 @@ set(family_sources
     plane.cpp
     geometry.cpp
     yaw_pitch_roll.cpp
+    sincos.cpp
 )

@@ -40,4 +40,7 @@ MX_DECLARE_ROUTINE(Vec4Hermite);
 MX_DECLARE_ROUTINE(Vec4CatmullRom);
 MX_DECLARE_ROUTINE(Vec4BaryCentric);
 
+// Sines and cosines of four angles. All three arrays are 16-byte aligned.
+void SinCos4(const float* angles, float* sines, float* cosines);
+
 }  // namespace mx::sse

@@ -1,13 +1,15 @@
 // SSE family: QuaternionRotationYawPitchRoll.
-// PLACEHOLDER: forwards to the reference routine until the family's own
-// routine is written.
+#include "sincos_kernels.h"
 #include "sse_routines.h"
-#include "reference.h"
 
 namespace mx::sse {
 
 MXQUATERNION* QuaternionRotationYawPitchRoll(MXQUATERNION* out, float yaw, float pitch, float roll) {
-    return ref::QuaternionRotationYawPitchRoll(out, yaw, pitch, roll);
+    __m128 s;
+    __m128 c;
+    sincos::SinCos4Lanes(sincos::HalfAngles(yaw, pitch, roll), &s, &c);
+    _mm_storeu_ps(&out->x, sincos::YawPitchRollQuaternion(s, c));
+    return out;
 }
 
 }  // namespace mx::sse

@@ -1,21 +1,42 @@
 // SSE2 family: QuaternionRotationYawPitchRoll, MatrixRotationX, MatrixRotationY.
-// PLACEHOLDER: forwards to the reference routine until the family's own
-// routine is written.
+#include "sincos_sse2.h"
 #include "sse2_routines.h"
-#include "reference.h"
 
 namespace mx::sse2 {
 
 MXQUATERNION* QuaternionRotationYawPitchRoll(MXQUATERNION* out, float yaw, float pitch, float roll) {
-    return ref::QuaternionRotationYawPitchRoll(out, yaw, pitch, roll);
+    __m128 s;
+    __m128 c;
+    sincos::SinCos4Lanes(sse::sincos::HalfAngles(yaw, pitch, roll), &s, &c);
+    _mm_storeu_ps(&out->x, sse::sincos::YawPitchRollQuaternion(s, c));
+    return out;
 }
 
+// The zero elements come from shuffles, not arithmetic, so they stay 0 for
+// any angle, as in the reference.
 MXMATRIX* MatrixRotationX(MXMATRIX* out, float angle) {
-    return ref::MatrixRotationX(out, angle);
+    const __m128 cs = sincos::SinCosPairLanes(angle);                       // c s c s
+    const __m128 cns = _mm_xor_ps(cs, _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f));  // c -s c -s
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a = _mm_unpacklo_ps(zero, cs);   // 0 c 0 s
+    const __m128 b = _mm_unpacklo_ps(zero, cns);  // 0 c 0 -s
+    _mm_storeu_ps(&out->_11, _mm_set_ps(0.0f, 0.0f, 0.0f, 1.0f));
+    _mm_storeu_ps(&out->_21, _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 3, 1, 0)));  // 0 c s 0
+    _mm_storeu_ps(&out->_31, _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 1, 3, 0)));  // 0 -s c 0
+    _mm_storeu_ps(&out->_41, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    return out;
 }
 
 MXMATRIX* MatrixRotationY(MXMATRIX* out, float angle) {
-    return ref::MatrixRotationY(out, angle);
+    const __m128 cs = sincos::SinCosPairLanes(angle);                       // c s c s
+    const __m128 cns = _mm_xor_ps(cs, _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f));  // c -s c -s
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a = _mm_unpacklo_ps(cs, zero);  // c 0 s 0
+    _mm_storeu_ps(&out->_11, _mm_unpacklo_ps(cns, zero));                    // c 0 -s 0
+    _mm_storeu_ps(&out->_21, _mm_set_ps(0.0f, 0.0f, 1.0f, 0.0f));
+    _mm_storeu_ps(&out->_31, _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 1, 2)));  // s 0 c 0
+    _mm_storeu_ps(&out->_41, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    return out;
 }
 
 }  // namespace mx::sse2

@@ -3,4 +3,5 @@ set(family_sources
     normalize.cpp
     geometry.cpp
     rotation.cpp
+    sincos.cpp
 )

@@ -17,4 +17,11 @@ MX_DECLARE_ROUTINE(MatrixReflect);
 MX_DECLARE_ROUTINE(MatrixRotationX);
 MX_DECLARE_ROUTINE(MatrixRotationY);
 
+// Sines and cosines of four angles, with the same results as sse::SinCos4.
+// All three arrays are 16-byte aligned.
+void SinCos4(const float* angles, float* sines, float* cosines);
+// (cos, sin, cos, sin) of one angle, the values SinCos4 gives for it; out
+// needs no alignment.
+void SinCosPair(float angle, float* out);
+
 }  // namespace mx::sse2
