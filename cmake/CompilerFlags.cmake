@@ -3,11 +3,9 @@
 # depend on the compiler or the target's instruction set.
 add_compile_options(-ffp-contract=off)
 
-# 32-bit x86: keep floats in SSE registers rather than x87 (which carries
-# excess precision and would change every rounding the library promises).
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
-    add_compile_options(-msse2 -mfpmath=sse)
-endif()
+# No instruction-set flags here: a 32-bit x86 build must run on processors
+# without SSE (x87 only). Only the families under math/simd get theirs, and
+# the reference routines round explicitly where x87 would not.
 
 if(MX_SANITIZE)
     add_compile_options(-fsanitize=${MX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

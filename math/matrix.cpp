@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "constants.h"
 #include "reference.h"
 
 namespace {
@@ -113,7 +114,8 @@ MXMATRIX* MatrixInverse(MXMATRIX* out, float* determinant, const MXMATRIX* m) {
     // The caller learns the determinant even when there is no inverse.
     if (determinant != nullptr) *determinant = static_cast<float>(det);
 
-    const float r = static_cast<float>(1.0 / det);
+    // Rounded first: an 80-bit reciprocal can be finite where the float is not.
+    const float r = RoundToFloat(static_cast<float>(1.0 / det));
     if (!std::isfinite(r)) return nullptr;
 
     // Every element of m has been read: out may be m.

@@ -24,7 +24,7 @@ inline double Dot(double x, double y, double z, const MXVECTOR3& v) {
 
 // Only the normal (a, b, c) sets the scale, which applies to d as well.
 MXPLANE* PlaneNormalize(MXPLANE* out, const MXPLANE* p) {
-    const float len2 = F(D(p->a) * D(p->a) + D(p->b) * D(p->b) + D(p->c) * D(p->c));
+    const float len2 = RoundToFloat(F(D(p->a) * D(p->a) + D(p->b) * D(p->b) + D(p->c) * D(p->c)));
     if (NearlyEqual(len2, 1.0f)) {
         if (out != p) *out = *p;
         return out;
@@ -52,7 +52,7 @@ MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE* p, const MXVECTOR3*
     const double d2 = Dot(D(p->a), D(p->b), D(p->c), b);
     const double den = d1 - d2;
     if (den == 0.0) return nullptr;  // parallel to the plane, or v1 == v2
-    const float t = F((d1 + D(p->d)) / den);
+    const float t = RoundToFloat(F((d1 + D(p->d)) / den));
     if (!std::isfinite(t)) return nullptr;
     const double dt = D(t);
     *out = {F(D(a.x) + dt * (D(b.x) - D(a.x))), F(D(a.y) + dt * (D(b.y) - D(a.y))),

@@ -14,8 +14,8 @@ inline double D(float f) {
 
 // Sums of products are carried in double and rounded once when stored.
 inline float Dot4(const MXQUATERNION& a, const MXQUATERNION& b) {
-    return static_cast<float>(D(a.x) * D(b.x) + D(a.y) * D(b.y) + D(a.z) * D(b.z) +
-                              D(a.w) * D(b.w));
+    return mx::RoundToFloat(static_cast<float>(D(a.x) * D(b.x) + D(a.y) * D(b.y) +
+                                               D(a.z) * D(b.z) + D(a.w) * D(b.w)));
 }
 
 inline float Norm2(const MXQUATERNION& q) {
@@ -89,7 +89,7 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
         for (int j = 0; j < 3; ++j) e[i][j] = m->*kField[i][j];
     }
 
-    const float trace = static_cast<float>(D(e[0][0]) + D(e[1][1]) + D(e[2][2]));
+    const float trace = RoundToFloat(static_cast<float>(D(e[0][0]) + D(e[1][1]) + D(e[2][2])));
     if (trace > 0.0f) {
         const float s = std::sqrt(trace + 1.0f) * 0.5f;
         const float r = 0.25f / s;
@@ -97,11 +97,12 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
         return out;
     }
 
-    // Axis of the largest diagonal term; ties keep the lower index.
+    // Axis of the largest diagonal term; ties keep the lower index (ties of
+    // the rounded values).
     const float d[3] = {
-        static_cast<float>(D(e[0][0]) - D(e[1][1]) - D(e[2][2])),
-        static_cast<float>(D(e[1][1]) - D(e[0][0]) - D(e[2][2])),
-        static_cast<float>(D(e[2][2]) - (D(e[0][0]) + D(e[1][1]))),
+        RoundToFloat(static_cast<float>(D(e[0][0]) - D(e[1][1]) - D(e[2][2]))),
+        RoundToFloat(static_cast<float>(D(e[1][1]) - D(e[0][0]) - D(e[2][2]))),
+        RoundToFloat(static_cast<float>(D(e[2][2]) - (D(e[0][0]) + D(e[1][1])))),
     };
     int i = d[0] < d[1] ? 1 : 0;
     if (d[i] < d[2]) i = 2;
@@ -190,7 +191,7 @@ MXQUATERNION* QuaternionLn(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;
     if (v.w < 1.0f) {
         const float theta = std::acos(v.w);
-        const float s = std::sin(theta);
+        const float s = RoundToFloat(std::sin(theta));
         if (!NearlyEqual(s, 0.0f)) {
             const float k = theta / s;
             *out = {k * v.x, k * v.y, k * v.z, 0.0f};
@@ -206,7 +207,7 @@ MXQUATERNION* QuaternionExp(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;  // w is not used
     const float theta =
         static_cast<float>(std::sqrt(D(v.x) * D(v.x) + D(v.y) * D(v.y) + D(v.z) * D(v.z)));
-    const float s = std::sin(theta);
+    const float s = RoundToFloat(std::sin(theta));
     MXQUATERNION r = {v.x, v.y, v.z, std::cos(theta)};
     if (!NearlyEqual(s, 0.0f)) {
         const float k = s / theta;
@@ -280,7 +281,7 @@ void QuaternionSquadSetup(MXQUATERNION* a, MXQUATERNION* b, MXQUATERNION* c, con
 MXQUATERNION* QuaternionBaryCentric(MXQUATERNION* out, const MXQUATERNION* q1,
                                     const MXQUATERNION* q2, const MXQUATERNION* q3, float f,
                                     float g) {
-    const float s = f + g;
+    const float s = RoundToFloat(f + g);
     if (NearlyEqual(s, 0.0f)) {
         *out = *q1;
         return out;

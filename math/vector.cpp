@@ -39,7 +39,7 @@ template <typename V>
 V* Normalize(V* out, const V* v) {
     double sum = 0.0;
     for (auto c : Components<V>::kAll) sum += D(v->*c) * D(v->*c);
-    const float len2 = static_cast<float>(sum);
+    const float len2 = RoundToFloat(static_cast<float>(sum));
 
     // Already of unit length within tolerance: returned as it is, not rescaled.
     if (NearlyEqual(len2, 1.0f)) {
@@ -101,8 +101,9 @@ MXVECTOR4* Vec4Transform(MXVECTOR4* out, const MXVECTOR4* v, const MXMATRIX* m) 
 MXVECTOR2* Vec2TransformCoord(MXVECTOR2* out, const MXVECTOR2* v, const MXMATRIX* m) {
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), 0.0, 1.0, *m);
     *out = {h.x, h.y};
-    if (!NearlyEqual(h.w, 1.0f)) {
-        const float r = 1.0f / h.w;
+    const float w = RoundToFloat(h.w);
+    if (!NearlyEqual(w, 1.0f)) {
+        const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
     }
@@ -112,8 +113,9 @@ MXVECTOR2* Vec2TransformCoord(MXVECTOR2* out, const MXVECTOR2* v, const MXMATRIX
 MXVECTOR3* Vec3TransformCoord(MXVECTOR3* out, const MXVECTOR3* v, const MXMATRIX* m) {
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), D(v->z), 1.0, *m);
     *out = {h.x, h.y, h.z};
-    if (!NearlyEqual(h.w, 1.0f)) {
-        const float r = 1.0f / h.w;
+    const float w = RoundToFloat(h.w);
+    if (!NearlyEqual(w, 1.0f)) {
+        const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
         out->z *= r;
