@@ -195,6 +195,7 @@ void ExpectValue(const char* what, float got, float want, double tolerance) {
 }
 
 TEST(SinCos, QuarterTurns) {
+    if (!HasSse()) GTEST_SKIP() << "no SSE";
     for (const Form& form : kForms) {
         if (!form.supported()) continue;
         for (const QuarterTurnCase& c : kQuarterTurns) {
@@ -212,6 +213,7 @@ TEST(SinCos, QuarterTurns) {
 }
 
 TEST(SinCos, WithinBoundOfDoublePrecision) {
+    if (!HasSse()) GTEST_SKIP() << "no SSE";
     const std::vector<float>& angles = Sweep();
     for (const Form& form : kForms) {
         if (!form.supported()) continue;
@@ -351,6 +353,7 @@ using YawPitchRollFn = MXQUATERNION* (*)(MXQUATERNION*, float, float, float);
 // 2^-25 for each of the reference's six float sines and cosines and for its
 // rounding to float: 6.5 * 2^-24.
 TEST(SinCosRoutines, YawPitchRollMatchesTheReferenceAndAgreesAcrossForms) {
+    if (!HasSse()) GTEST_SKIP() << "no SSE";
     struct Variant {
         const char* name;
         bool (*supported)();
