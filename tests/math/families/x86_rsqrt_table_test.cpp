@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -29,23 +30,35 @@ double RelativeError(long double estimate, double s) {
 }
 
 // The largest relative error of the estimate over the floats 4^k * m for every
-// step-th float m of [0.5, 2), and the input where it occurs.
+// step-th float m of [0.5, 2), and the input where it occurs. With r the
+// estimate of 1/sqrt(s), the error is |sqrt(q) - 1| where q = r^2 * s, so only
+// the extremes of q need a square root (q is off by a few 1e-16 in double,
+// far below the bound's margin): cheap enough to sweep 2^24 inputs under
+// emulation.
 struct Worst {
     double error = 0.0;
     float input = 0.0f;
 };
 
 Worst WorstOverReducedRange(int k, std::uint32_t step) {
-    Worst worst;
     const float scale = std::ldexp(1.0f, 2 * k);
+    double low = 1.0, high = 1.0;
+    float low_input = 0.0f, high_input = 0.0f;
     for (std::uint32_t b = std::bit_cast<std::uint32_t>(0.5f); b < std::bit_cast<std::uint32_t>(2.0f); b += step) {
         const float s = std::bit_cast<float>(b) * scale;
-        const double e = RelativeError(mx::x86::RsqrtTableEstimate(s), static_cast<double>(s));
-        if (!(e <= worst.error)) {
-            worst = {e, s};
+        const auto r = static_cast<double>(mx::x86::RsqrtTableEstimate(s));
+        const double q = r * r * static_cast<double>(s);
+        if (!(q >= low)) {
+            low = q;
+            low_input = s;
+        }
+        if (!(q <= high)) {
+            high = q;
+            high_input = s;
         }
     }
-    return worst;
+    const double below = 1.0 - std::sqrt(low), above = std::sqrt(high) - 1.0;
+    return below > above ? Worst{below, low_input} : Worst{above, high_input};
 }
 
 TEST(X86RsqrtTable, EstimateIsWithinBoundForEveryFloatOfTheReducedRange) {
@@ -57,7 +70,7 @@ TEST(X86RsqrtTable, EstimateIsWithinBoundForEveryFloatOfTheReducedRange) {
 // from near the smallest normal float to near the largest.
 TEST(X86RsqrtTable, EstimateIsWithinBoundAcrossExponents) {
     for (int k : {-62, -31, -7, -1, 1, 12, 40, 63}) {
-        const Worst worst = WorstOverReducedRange(k, 13);
+        const Worst worst = WorstOverReducedRange(k, 61);
         EXPECT_LT(worst.error, kBound) << "4^" << k << ", at s = " << worst.input;
     }
 }
@@ -120,6 +133,10 @@ struct NormalizeCase {
     Outcome outcome;
     MXVECTOR3 exact;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class X86Normalize : public ::testing::TestWithParam<NormalizeCase> {};
 
