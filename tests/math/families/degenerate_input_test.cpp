@@ -148,22 +148,6 @@ Row MakeRow(std::string situation, InputsOf<E> inputs,
             [](const mx::RoutineTable& family) { return family.*kMember != nullptr; }, std::move(expected)};
 }
 
-M Diagonal(float a, float b, float c, float d) {
-    M m{};
-    m._11 = a;
-    m._22 = b;
-    m._33 = c;
-    m._44 = d;
-    return m;
-}
-
-M Translation(float x, float y, float z) {
-    M m = Diagonal(1, 1, 1, 1);
-    m._41 = x;
-    m._42 = y;
-    m._43 = z;
-    return m;
-}
 
 constexpr Tolerance kRounding{.ulps = 2};
 constexpr Tolerance kTable{.relative = 1.5e-6};  // the table's stated error

@@ -334,22 +334,6 @@ M RotationFavouring(Random& r, std::size_t axis) {
     }
 }
 
-M Diagonal(float a, float b, float c, float d) {
-    M m{};
-    m._11 = a;
-    m._22 = b;
-    m._33 = c;
-    m._44 = d;
-    return m;
-}
-
-M Translation(float x, float y, float z) {
-    M m = Identity();
-    m._41 = x;
-    m._42 = y;
-    m._43 = z;
-    return m;
-}
 
 constexpr float kHalfPi = 1.57079637f;
 constexpr float kPi = 3.14159274f;

@@ -409,4 +409,22 @@ using SignatureOf = Signature<typename EntryInfo<E>::Routine>;
 template <mx::Entry E>
 using InputsOf = typename SignatureOf<E>::Inputs;
 
+// Matrices for the tables of cases.
+inline MXMATRIX Diagonal(float a, float b, float c, float d) {
+    MXMATRIX m{};
+    m._11 = a;
+    m._22 = b;
+    m._33 = c;
+    m._44 = d;
+    return m;
+}
+
+inline MXMATRIX Translation(float x, float y, float z) {
+    MXMATRIX m = Diagonal(1, 1, 1, 1);
+    m._41 = x;
+    m._42 = y;
+    m._43 = z;
+    return m;
+}
+
 }  // namespace mxtest::family
