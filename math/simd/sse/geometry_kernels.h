@@ -8,7 +8,7 @@
 
 #include <xmmintrin.h>
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "mx/mx.h"
@@ -133,42 +133,75 @@ inline MXVECTOR4* Vec4Cross(MXVECTOR4* out, const MXVECTOR4* pu, const MXVECTOR4
     return out;
 }
 
-// Extended precision with a true square root and division, rounded to float
-// only when stored. T = (m11 + m22) + m33; the diagonal sum under the root is
-// ((1 + m_ii) - m_jj) - m_kk.
-inline MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
-    using Wide = long double;
-    const auto wide = [](float f) { return static_cast<Wide>(f); };
-    const Wide e[3][3] = {
-        {wide(m->_11), wide(m->_12), wide(m->_13)},
-        {wide(m->_21), wide(m->_22), wide(m->_23)},
-        {wide(m->_31), wide(m->_32), wide(m->_33)},
-    };
+// Quaternion of a rotation matrix, by cases chosen without branches.
+// Case c names the lane of the component under the root: 0 to 2 when the
+// largest diagonal element m_ii (a tie keeps the earlier axis) gives
+// s = sqrt(((1 + m_ii) - m_jj) - m_kk), 3 (w) when T = (m11 + m22) + m33 > 0
+// gives s = sqrt(T + 1). That component is 0.5*s, f = 0.25/(0.5*s), and the
+// others are sums or differences of mirrored off-diagonal pairs times f.
+// Working lanes hold (pivot, P2, P1, P0) with P0 = (m23, m32),
+// P1 = (m31, m13), P2 = (m12, m21); output lane l is working lane l ^ c.
+// Case 3 takes all three differences; case c < 3 the difference in working
+// lane 3 ^ c and the sums elsewhere.
+struct RotationCase {
+    float sign[4];    // -0 where the pair is subtracted
+    float swap1[4];   // all bits when c & 1: exchange neighbouring lanes
+};
+constexpr float kOnes = std::bit_cast<float>(0xFFFFFFFFu);
+alignas(16) constexpr RotationCase kRotationCases[4] = {
+    {{0.0f, 0.0f, 0.0f, -0.0f}, {}},
+    {{0.0f, 0.0f, -0.0f, 0.0f}, {kOnes, kOnes, kOnes, kOnes}},
+    {{0.0f, -0.0f, 0.0f, 0.0f}, {}},
+    {{0.0f, -0.0f, -0.0f, -0.0f}, {kOnes, kOnes, kOnes, kOnes}},
+};
+// The case from the sign bits of (m22 > m11, m33 > m11, m33 > m22, T > 0).
+// A NaN compares false, as in the branch form.
+alignas(16) constexpr unsigned char kRotationCaseOf[16] = {0, 1, 2, 1, 0, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+alignas(16) constexpr float kRotationOne[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-    Wide q[4];  // x, y, z, w
-    const Wide trace = (e[0][0] + e[1][1]) + e[2][2];
-    if (trace > 0.0L) {
-        const Wide s = std::sqrt(trace + 1.0L);
-        q[3] = 0.5L * s;
-        const Wide f = 0.25L / q[3];
-        q[0] = (e[1][2] - e[2][1]) * f;
-        q[1] = (e[2][0] - e[0][2]) * f;
-        q[2] = (e[0][1] - e[1][0]) * f;
-    } else {
-        // The largest diagonal element; a tie keeps the earlier axis.
-        int i = e[1][1] > e[0][0] ? 1 : 0;
-        if (e[2][2] > e[i][i]) i = 2;
-        const int j = (i + 1) % 3;
-        const int k = (i + 2) % 3;
-        const Wide s = std::sqrt(((1.0L + e[i][i]) - e[j][j]) - e[k][k]);
-        q[i] = 0.5L * s;
-        const Wide f = 0.25L / q[i];
-        q[j] = (e[i][j] + e[j][i]) * f;
-        q[k] = (e[k][i] + e[i][k]) * f;
-        q[3] = (e[j][k] - e[k][j]) * f;
-    }
-    *out = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
-            static_cast<float>(q[3])};
+// v where mask is clear, w where it is set.
+inline __m128 Pick(__m128 mask, __m128 v, __m128 w) {
+    return _mm_xor_ps(v, _mm_and_ps(mask, _mm_xor_ps(v, w)));
+}
+
+inline MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
+    const __m128 r0 = _mm_loadu_ps(&m->_11);
+    const __m128 r1 = _mm_loadu_ps(&m->_21);
+    const __m128 r2 = _mm_loadu_ps(&m->_31);
+
+    const __m128 e = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 1, 0, 0));     // m11 m11 m22 m22
+    const __m128 diag = _mm_shuffle_ps(e, r2, _MM_SHUFFLE(2, 2, 2, 0));   // m11 m22 m33 m33
+    // (T, m22, m33, m33) with T = (m11 + m22) + m33.
+    const __m128 t = _mm_add_ss(_mm_add_ss(diag, _mm_movehl_ps(e, e)), _mm_movehl_ps(diag, diag));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 low = _mm_movelh_ps(diag, zero);                          // m11 m22 0 0
+
+    const __m128 gt = _mm_cmpgt_ps(_mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 2, 2, 1)),  // m22 m33 m33 T
+                                   _mm_shuffle_ps(diag, low, _MM_SHUFFLE(2, 1, 0, 0)));  // m11 m11 m22 0
+    const unsigned index = kRotationCaseOf[_mm_movemask_ps(gt)];
+    const RotationCase& rc = kRotationCases[index];
+
+    // The root's argument of every case, case c in lane c: 1 + T, or
+    // ((1 + m_ii) - m_jj) - m_kk; the T lane subtracts zeros, which is exact.
+    const __m128 lead = _mm_add_ps(_mm_load_ps(kRotationOne), _mm_shuffle_ps(diag, t, _MM_SHUFFLE(0, 2, 1, 0)));
+    const __m128 next = _mm_shuffle_ps(diag, low, _MM_SHUFFLE(3, 0, 2, 1));  // m22 m33 m11 0
+    const __m128 last = _mm_shuffle_ps(diag, low, _MM_SHUFFLE(3, 1, 0, 2));  // m33 m11 m22 0
+    alignas(16) float roots[4];
+    _mm_store_ps(roots, _mm_sub_ps(_mm_sub_ps(lead, next), last));
+    const __m128 q = _mm_mul_ss(_mm_sqrt_ss(_mm_load_ss(&roots[index])), _mm_set_ss(0.5f));
+    const __m128 f = _mm_div_ss(_mm_set_ss(0.25f), q);
+
+    // (-, m12, m31, m23) and (-, m21, m13, m32).
+    const __m128 u = _mm_shuffle_ps(r0, _mm_shuffle_ps(r2, r1, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
+    const __m128 v = _mm_shuffle_ps(r1, _mm_shuffle_ps(r0, r2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 0, 0));
+    // u + (-v) is u - v, bit for bit (but for the sign of a NaN).
+    const __m128 pairs = _mm_add_ps(u, _mm_xor_ps(v, _mm_load_ps(rc.sign)));
+    __m128 r = _mm_move_ss(_mm_mul_ps(pairs, _mm_shuffle_ps(f, f, 0)), q);
+    r = Pick(_mm_load_ps(rc.swap1), r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 3, 0, 1)));
+    // c & 2 exchanges the halves: each is stored straight to its place.
+    const auto half = [out](unsigned first) { return static_cast<__m64*>(static_cast<void*>(&out->x + first)); };
+    _mm_storel_pi(half(index & 2u), r);
+    _mm_storeh_pi(half(2u - (index & 2u)), r);
     return out;
 }
 

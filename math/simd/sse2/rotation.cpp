@@ -12,17 +12,16 @@ MXQUATERNION* QuaternionRotationYawPitchRoll(MXQUATERNION* out, float yaw, float
     return out;
 }
 
-// The zero elements come from shuffles, not arithmetic, so they stay 0 for
-// any angle, as in the reference.
+// The zero elements come from masks and shuffles, not arithmetic, so they
+// stay 0 for any angle, as in the reference.
 MXMATRIX* MatrixRotationX(MXMATRIX* out, float angle) {
-    const __m128 cs = sincos::SinCosPairLanes(angle);                       // c s c s
+    const __m128 cs = sincos::SinCosPairLanes(angle);                         // c s c s
+    const __m128 middle = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, 0));
+    const __m128 sc = _mm_shuffle_ps(cs, cs, _MM_SHUFFLE(2, 3, 0, 1));       // s c s c
     const __m128 cns = _mm_xor_ps(cs, _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f));  // c -s c -s
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 a = _mm_unpacklo_ps(zero, cs);   // 0 c 0 s
-    const __m128 b = _mm_unpacklo_ps(zero, cns);  // 0 c 0 -s
     _mm_storeu_ps(&out->_11, _mm_set_ps(0.0f, 0.0f, 0.0f, 1.0f));
-    _mm_storeu_ps(&out->_21, _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 3, 1, 0)));  // 0 c s 0
-    _mm_storeu_ps(&out->_31, _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 1, 3, 0)));  // 0 -s c 0
+    _mm_storeu_ps(&out->_21, _mm_and_ps(sc, middle));   // 0 c s 0
+    _mm_storeu_ps(&out->_31, _mm_and_ps(cns, middle));  // 0 -s c 0
     _mm_storeu_ps(&out->_41, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
     return out;
 }
