@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 
 namespace mx {
 
@@ -28,12 +29,23 @@ inline constexpr float kMinNormal = 0x1p-126f;
 inline constexpr float kInverseMinNorm = 0x1p-63f;
 
 // |a - b| <= 2^-23, both bounds inclusive; false when either is NaN. The
-// difference is taken in double, where it is exact for all but far-apart
-// operands, so values right at the bound are judged correctly. The operands
-// are the float values, whatever precision the caller computed them in.
+// operands are the float values, whatever precision the caller computed them
+// in. Their difference in double is exact unless they lie far apart; and as
+// the bound is a double, rounding can move a difference onto it but never
+// past it. Only a difference of exactly 2^-23 needs a second look.
 inline bool NearlyEqual(float a, float b) {
-    const double d = static_cast<double>(RoundToFloat(a)) - static_cast<double>(RoundToFloat(b));
-    return d >= -static_cast<double>(kEpsilon) && d <= static_cast<double>(kEpsilon);
+    const double x = static_cast<double>(RoundToFloat(a));
+    const double y = static_cast<double>(RoundToFloat(b));
+    const double d = x - y;
+    const double m = std::fabs(d);
+    const double bound = static_cast<double>(kEpsilon);
+    if (m != bound) [[likely]] return m < bound;  // false for NaN
+    // a - b may have been rounded onto the bound, as 2^-23 - (-2^-149) is. The
+    // operand of larger magnitude then lies between 2^-25 and 2, so its
+    // difference from d is exact in double (and at x87 precision); the last
+    // subtraction only has to get the sign of the remainder (a - b) - d right.
+    const double rest = std::fabs(x) >= std::fabs(y) ? (x - d) - y : x - (d + y);
+    return d > 0.0 ? rest <= 0.0 : rest >= 0.0;
 }
 
 }  // namespace mx

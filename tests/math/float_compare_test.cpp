@@ -29,6 +29,13 @@ INSTANTIATE_TEST_SUITE_P(
         NearlyEqualCase{0.0f, 0x1p-23f, true}, NearlyEqualCase{0.0f, -0x1p-23f, true},
         NearlyEqualCase{0.0f, std::nextafter(0x1p-23f, 1.0f), false},
         NearlyEqualCase{0.0f, 1.2e-7f, false},
+        // Differences that double rounds onto the bound: decided by the
+        // exact difference, just outside or just inside, on either side and
+        // with the larger operand first or second.
+        NearlyEqualCase{0x1p-23f, -0x1p-149f, false}, NearlyEqualCase{-0x1p-23f, 0x1p-149f, false},
+        NearlyEqualCase{0x1p-100f, -0x1p-23f, false},
+        NearlyEqualCase{0x1p-23f, 0x1p-149f, true}, NearlyEqualCase{-0x1p-23f, -0x1p-100f, true},
+        NearlyEqualCase{-0x1p-149f, -0x1p-23f, true},
         // Absolute, not relative: anything this close to zero counts as zero,
         // and large neighbours differ by far more than the tolerance.
         NearlyEqualCase{1e-9f, 0.0f, true}, NearlyEqualCase{-1e-30f, 1e-30f, true},
