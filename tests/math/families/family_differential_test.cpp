@@ -86,8 +86,8 @@ constexpr Tolerance kBaryCentric{.ofInputs = 0x1p-17};
 // and a segment 1 to 2 long: t is good to about 200*2^-24 and the point to
 // about 420*2^-24 absolute.
 constexpr Tolerance kIntersect{.absolute = 0x1p-14};
-// True square root and division on the x87 stack against the reference's
-// single-precision steps: a few roundings of components at most 1.
+// True square root and division in single precision, as the reference's
+// steps in another order: a few roundings of components at most 1.
 constexpr Tolerance kMatrixToQuaternion{.ofOutput = 0x1p-20};
 // Polynomial sine and cosine, about 1e-7 absolute each; six of them in the
 // products of two triples per component, plus their roundings: < 2^-19.
