@@ -319,7 +319,8 @@ void Cross4(const RoutineTable& t, Random& r, Outcome& o) {
 }
 
 // The plane through three points, its normal of unit length and pointing
-// along (v2 - v1) x (v3 - v1); bound 8 eps, and 8 eps (1 + |v1|) for d.
+// along (v2 - v1) x (v3 - v1); bound 8 eps, and 8 eps (1 + |v1|) for d, each
+// times the cross product's terms over its length.
 void PlaneThroughPoints(const RoutineTable& t, Random& r, Outcome& o) {
     const MXVECTOR3 v1 = r.Vec3(), v2 = r.Vec3(), v3 = r.Vec3();
     const Eigen::Vector3d a = ToEigen(v1);
@@ -327,13 +328,18 @@ void PlaneThroughPoints(const RoutineTable& t, Random& r, Outcome& o) {
     // Nearly collinear points leave the normal's direction ill conditioned.
     if (n.norm() < 1.0) return;
     const Eigen::Vector3d u = n.normalized();
+    // The cross product's terms over its length: how much a rounding of the
+    // differences or the products can turn the normal.
+    const Eigen::Vector3d e = (ToEigen(v2) - a).cwiseAbs(), f = (ToEigen(v3) - a).cwiseAbs();
+    const double turn = (e(1) * f(2) + e(2) * f(1) + e(2) * f(0) + e(0) * f(2) + e(0) * f(1) +
+                         e(1) * f(0)) / n.norm();
     Expected<MXPLANE> x;
     for (Eigen::Index k = 0; k < 3; ++k) {
         x.value[static_cast<std::size_t>(k)] = u(k);
-        x.bound[static_cast<std::size_t>(k)] = 8.0 * kEps;
+        x.bound[static_cast<std::size_t>(k)] = 8.0 * kEps * turn;
     }
     x.value[3] = -u.dot(a);
-    x.bound[3] = 8.0 * kEps * (1.0 + a.cwiseAbs().sum());
+    x.bound[3] = 8.0 * kEps * turn * (1.0 + a.cwiseAbs().sum());
     MXPLANE out;
     t.PlaneFromPoints(&out, &v1, &v2, &v3);
     o.Add(out, x);
@@ -367,7 +373,8 @@ void LineThroughPlane(const RoutineTable& t, Random& r, Outcome& o) {
 // Weighted sums of four control values, with the weights of s: Hermite
 // (2s^3 - 3s^2 + 1, s^3 - 2s^2 + s, -2s^3 + 3s^2, s^3 - s^2) or Catmull-Rom
 // (half of -s^3 + 2s^2 - s, 3s^3 - 5s^2 + 2, -3s^3 + 4s^2 + s, s^3 - s^2).
-// Bound: 8 eps of the terms.
+// Bound: 8 eps of the terms, each weight taken as the sum of its terms'
+// magnitudes.
 enum class Curve { kHermite, kCatmullRom };
 
 template <typename V>
@@ -382,12 +389,24 @@ void CurvePoint(Curve curve, V* (*fn)(V*, const V*, const V*, const V*, const V*
             ? std::array<double, 4>{2 * s3 - 3 * s2 + 1, s3 - 2 * s2 + s, -2 * s3 + 3 * s2, s3 - s2}
             : std::array<double, 4>{0.5 * (-s3 + 2 * s2 - s), 0.5 * (3 * s3 - 5 * s2 + 2),
                                     0.5 * (-3 * s3 + 4 * s2 + s), 0.5 * (s3 - s2)};
+    // A weight that cancels to near zero still carries the rounding of its
+    // terms: the bound scales with their magnitudes, not with the weight's.
+    const std::array<double, 4> weightTerms =
+        curve == Curve::kHermite
+            ? std::array<double, 4>{2 * s3 + 3 * s2 + 1, s3 + 2 * s2 + s, 2 * s3 + 3 * s2, s3 + s2}
+            : std::array<double, 4>{0.5 * (s3 + 2 * s2 + s), 0.5 * (3 * s3 + 5 * s2 + 2),
+                                    0.5 * (3 * s3 + 4 * s2 + s), 0.5 * (s3 + s2)};
     Expected<V> x;
     for (std::size_t k = 0; k < x.value.size(); ++k) {
         Sum sum;
-        for (std::size_t i = 0; i < 4; ++i) sum.Add(weight[i] * InDouble(c[i])[k]);
+        double terms = 0.0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const double value = InDouble(c[i])[k];
+            sum.Add(weight[i] * value);
+            terms += weightTerms[i] * std::fabs(value);
+        }
         x.value[k] = sum.value;
-        x.bound[k] = 8.0 * kEps * sum.terms;
+        x.bound[k] = 8.0 * kEps * terms;
     }
     V out;
     fn(&out, &c[0], &c[1], &c[2], &c[3], sf);
@@ -639,7 +658,7 @@ const Case kRows[] = {
      [](const RoutineTable& t, Random& r, int, Outcome& o) { Normalize(t.QuaternionNormalize, r, o); }},
     {"MxPlaneNormalize", "components in [-10, 10]", "4 ulps", 15,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { PlaneNormalize(t, r, o); }},
-    {"MxPlaneFromPoints", "points in [-10, 10]^3, \\|cross\\| >= 1", "8 eps; d: 8 eps (1 + \\|v1\\|)", 1017,
+    {"MxPlaneFromPoints", "points in [-10, 10]^3, \\|cross\\| >= 1", "8 eps T/\\|N\\|; d: times (1 + \\|v1\\|)", 1017,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { PlaneThroughPoints(t, r, o); }},
     {"MxPlaneIntersectLine", "lines at least 30 deg off parallel", "rounding of s and the point", 1018,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { LineThroughPlane(t, r, o); }},
