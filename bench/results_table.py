@@ -15,8 +15,12 @@ import sys
 
 
 def load(path):
+    """The runs of a benchmark file; with repetitions, their medians."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
+    medians = [b for b in data["benchmarks"] if b.get("aggregate_name") == "median"]
+    if medians:
+        return [dict(b, name=b["run_name"]) for b in medians]
     return [b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
 
