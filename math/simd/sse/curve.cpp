@@ -3,17 +3,12 @@
 // w = ((s*B1 + B0) + s²*B2) + s³*B3 with s² = s*s and s³ = s²*s.
 #include <xmmintrin.h>
 
-#include "normalize_kernels.h"
+#include "sse_helpers.h"
 #include "sse_routines.h"
 
 namespace mx::sse {
 
 namespace {
-
-using sse_kernels::Load2;
-using sse_kernels::Load3;
-using sse_kernels::Store2;
-using sse_kernels::Store3;
 
 // Rows by power of s: B0, B1, B2, B3.
 alignas(16) constexpr float kHermite[4][4] = {
@@ -38,16 +33,11 @@ inline __m128 Weights(const float (&basis)[4][4], float s) {
     return _mm_add_ps(w, _mm_mul_ps(s3, _mm_load_ps(basis[3])));
 }
 
-template <int lane>
-inline __m128 Broadcast(__m128 w) {
-    return _mm_shuffle_ps(w, w, _MM_SHUFFLE(lane, lane, lane, lane));
-}
-
 // ((w0*p0 + w1*p1) + w2*p2) + w3*p3, whole vectors.
 inline __m128 Blend(__m128 w, __m128 p0, __m128 p1, __m128 p2, __m128 p3) {
-    __m128 r = _mm_add_ps(_mm_mul_ps(Broadcast<0>(w), p0), _mm_mul_ps(Broadcast<1>(w), p1));
-    r = _mm_add_ps(r, _mm_mul_ps(Broadcast<2>(w), p2));
-    return _mm_add_ps(r, _mm_mul_ps(Broadcast<3>(w), p3));
+    __m128 r = _mm_add_ps(_mm_mul_ps(Splat<0>(w), p0), _mm_mul_ps(Splat<1>(w), p1));
+    r = _mm_add_ps(r, _mm_mul_ps(Splat<2>(w), p2));
+    return _mm_add_ps(r, _mm_mul_ps(Splat<3>(w), p3));
 }
 
 // The same sums for two-component points, two points to a register: the

@@ -8,17 +8,20 @@
 
 #include <xmmintrin.h>
 
-#include <bit>
-#include <cstdint>
-
 #include "mx/mx.h"
+#include "sse_helpers.h"
 
 namespace {
 
 namespace geometry {
 
-alignas(16) constexpr float kHalf[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-alignas(16) constexpr float kThree[4] = {3.0f, 3.0f, 3.0f, 3.0f};
+using ::mx::sse::IsAligned16;
+using ::mx::sse::kAllBits;
+using ::mx::sse::Load3;
+using ::mx::sse::ReciprocalSqrt;
+using ::mx::sse::Splat;
+using ::mx::sse::Sum4;
+
 // Negate lanes 1 and 3, or lanes 0 and 2, by exclusive or.
 alignas(16) constexpr float kNegateOdd[4] = {0.0f, -0.0f, 0.0f, -0.0f};
 alignas(16) constexpr float kNegateEven[4] = {-0.0f, 0.0f, -0.0f, 0.0f};
@@ -30,41 +33,14 @@ alignas(16) constexpr float kIdentity[4][4] = {
     {0.0f, 0.0f, 0.0f, 1.0f},
 };
 
-template <int lane>
-inline __m128 Broadcast(__m128 v) {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
-}
-
-// (x, y, z, 0) in 8 + 4 bytes: a 16-byte load would run past the vector.
-inline __m128 LoadXyz(const MXVECTOR3* v) {
-    const __m128 xy =
-        _mm_loadl_pi(_mm_setzero_ps(), static_cast<const __m64*>(static_cast<const void*>(&v->x)));
-    return _mm_movelh_ps(xy, _mm_load_ss(&v->z));
-}
-
 // ((v0 + v1) + v2) in every lane.
 inline __m128 Sum3(__m128 v) {
-    return _mm_add_ps(_mm_add_ps(Broadcast<0>(v), Broadcast<1>(v)), Broadcast<2>(v));
-}
-
-// (v0 + v1) + (v2 + v3) in every lane; the pairs' sums are commutative, so
-// every lane holds the same bits.
-inline __m128 Sum4(__m128 v) {
-    const __m128 pairs = _mm_add_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2)));
-}
-
-// 1/sqrt(s) per lane: the estimate and one Newton-Raphson step, grouped as
-// (0.5*r0) * (3 - (s*r0)*r0). s = 0 gives NaN (infinity times zero).
-inline __m128 RsqrtRefined(__m128 s) {
-    const __m128 r0 = _mm_rsqrt_ps(s);
-    const __m128 sr0r0 = _mm_mul_ps(_mm_mul_ps(s, r0), r0);
-    return _mm_mul_ps(_mm_mul_ps(_mm_load_ps(kHalf), r0), _mm_sub_ps(_mm_load_ps(kThree), sr0r0));
+    return _mm_add_ps(_mm_add_ps(Splat<0>(v), Splat<1>(v)), Splat<2>(v));
 }
 
 // Rows at a 16-byte-aligned address go out whole, others in 8-byte halves.
 inline void StoreRows(MXMATRIX* out, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
-    if ((reinterpret_cast<std::uintptr_t>(out) & 15u) == 0) {
+    if (IsAligned16(out)) {
         _mm_store_ps(&out->_11, r0);
         _mm_store_ps(&out->_21, r1);
         _mm_store_ps(&out->_31, r2);
@@ -87,16 +63,16 @@ inline void StoreRows(MXMATRIX* out, __m128 r0, __m128 r1, __m128 r2, __m128 r3)
 // give NaN; d = -((a*x1 + b*y1) + c*z1) with the normalised N.
 inline MXPLANE* PlaneFromPoints(MXPLANE* out, const MXVECTOR3* v1, const MXVECTOR3* v2,
                                 const MXVECTOR3* v3) {
-    const __m128 p = LoadXyz(v1);
-    const __m128 e = _mm_sub_ps(p, LoadXyz(v2));
-    const __m128 f = _mm_sub_ps(p, LoadXyz(v3));
+    const __m128 p = Load3(v1);
+    const __m128 e = _mm_sub_ps(p, Load3(v2));
+    const __m128 f = _mm_sub_ps(p, Load3(v3));
     // e * f.yzx - e.yzx * f holds (z, x, y) of the cross product.
     const __m128 e_yzx = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 0, 2, 1));
     const __m128 f_yzx = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 0, 2, 1));
     const __m128 zxy = _mm_sub_ps(_mm_mul_ps(e, f_yzx), _mm_mul_ps(e_yzx, f));
     const __m128 n = _mm_shuffle_ps(zxy, zxy, _MM_SHUFFLE(3, 0, 2, 1));
 
-    const __m128 unit = _mm_mul_ps(n, RsqrtRefined(Sum3(_mm_mul_ps(n, n))));
+    const __m128 unit = _mm_mul_ps(n, ReciprocalSqrt(Sum3(_mm_mul_ps(n, n))));
     const __m128 d = _mm_xor_ps(Sum3(_mm_mul_ps(unit, p)), _mm_load_ps(kNegateAll));
     // (a, b) from unit; (c, d) from (c, c, d, d).
     const __m128 cd = _mm_shuffle_ps(unit, d, _MM_SHUFFLE(0, 0, 2, 2));
@@ -147,12 +123,11 @@ struct RotationCase {
     float sign[4];    // -0 where the pair is subtracted
     float swap1[4];   // all bits when c & 1: exchange neighbouring lanes
 };
-constexpr float kOnes = std::bit_cast<float>(0xFFFFFFFFu);
 alignas(16) constexpr RotationCase kRotationCases[4] = {
     {{0.0f, 0.0f, 0.0f, -0.0f}, {}},
-    {{0.0f, 0.0f, -0.0f, 0.0f}, {kOnes, kOnes, kOnes, kOnes}},
+    {{0.0f, 0.0f, -0.0f, 0.0f}, {kAllBits, kAllBits, kAllBits, kAllBits}},
     {{0.0f, -0.0f, 0.0f, 0.0f}, {}},
-    {{0.0f, -0.0f, -0.0f, -0.0f}, {kOnes, kOnes, kOnes, kOnes}},
+    {{0.0f, -0.0f, -0.0f, -0.0f}, {kAllBits, kAllBits, kAllBits, kAllBits}},
 };
 // The case from the sign bits of (m22 > m11, m33 > m11, m33 > m22, T > 0).
 // A NaN compares false, as in the branch form.
@@ -196,7 +171,7 @@ inline MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX*
     const __m128 v = _mm_shuffle_ps(r1, _mm_shuffle_ps(r0, r2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 0, 0));
     // u + (-v) is u - v, bit for bit (but for the sign of a NaN).
     const __m128 pairs = _mm_add_ps(u, _mm_xor_ps(v, _mm_load_ps(rc.sign)));
-    __m128 r = _mm_move_ss(_mm_mul_ps(pairs, _mm_shuffle_ps(f, f, 0)), q);
+    __m128 r = _mm_move_ss(_mm_mul_ps(pairs, Splat<0>(f)), q);
     r = Pick(_mm_load_ps(rc.swap1), r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 3, 0, 1)));
     // c & 2 exchanges the halves: each is stored straight to its place.
     const auto half = [out](unsigned first) { return static_cast<__m64*>(static_cast<void*>(&out->x + first)); };
@@ -215,16 +190,16 @@ inline MXMATRIX* MatrixShadow(MXMATRIX* out, const MXVECTOR4* light, const MXPLA
     const __m128 len2 = Sum3(_mm_mul_ps(p, p));
     // A NaN length is not zero and stays NaN.
     const __m128 keep = _mm_cmpneq_ps(len2, _mm_setzero_ps());
-    const __m128 pn = _mm_and_ps(keep, _mm_mul_ps(p, RsqrtRefined(len2)));
+    const __m128 pn = _mm_and_ps(keep, _mm_mul_ps(p, ReciprocalSqrt(len2)));
 
     const __m128 d0 = _mm_move_ss(_mm_setzero_ps(), Sum4(_mm_mul_ps(pn, l)));  // dot 0 0 0
     const __m128 d1 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(1, 1, 0, 1));
     const __m128 d2 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(1, 0, 1, 1));
     const __m128 d3 = _mm_shuffle_ps(d0, d0, _MM_SHUFFLE(0, 1, 1, 1));
-    StoreRows(out, _mm_sub_ps(d0, _mm_mul_ps(Broadcast<0>(pn), l)),
-              _mm_sub_ps(d1, _mm_mul_ps(Broadcast<1>(pn), l)),
-              _mm_sub_ps(d2, _mm_mul_ps(Broadcast<2>(pn), l)),
-              _mm_sub_ps(d3, _mm_mul_ps(Broadcast<3>(pn), l)));
+    StoreRows(out, _mm_sub_ps(d0, _mm_mul_ps(Splat<0>(pn), l)),
+              _mm_sub_ps(d1, _mm_mul_ps(Splat<1>(pn), l)),
+              _mm_sub_ps(d2, _mm_mul_ps(Splat<2>(pn), l)),
+              _mm_sub_ps(d3, _mm_mul_ps(Splat<3>(pn), l)));
     return out;
 }
 
@@ -232,13 +207,13 @@ inline MXMATRIX* MatrixShadow(MXMATRIX* out, const MXVECTOR4* light, const MXPLA
 // normal gives NaN); element (i, j) = δij - (2*Pi)*Nj with N = (Pa, Pb, Pc, 0).
 inline MXMATRIX* MatrixReflect(MXMATRIX* out, const MXPLANE* plane) {
     const __m128 p = _mm_loadu_ps(&plane->a);
-    const __m128 pn = _mm_mul_ps(p, RsqrtRefined(Sum3(_mm_mul_ps(p, p))));
+    const __m128 pn = _mm_mul_ps(p, ReciprocalSqrt(Sum3(_mm_mul_ps(p, p))));
     const __m128 n = _mm_movelh_ps(pn, _mm_unpackhi_ps(pn, _mm_setzero_ps()));
     const __m128 twice = _mm_add_ps(pn, pn);
-    const __m128 r0 = _mm_sub_ps(_mm_load_ps(kIdentity[0]), _mm_mul_ps(Broadcast<0>(twice), n));
-    const __m128 r1 = _mm_sub_ps(_mm_load_ps(kIdentity[1]), _mm_mul_ps(Broadcast<1>(twice), n));
-    const __m128 r2 = _mm_sub_ps(_mm_load_ps(kIdentity[2]), _mm_mul_ps(Broadcast<2>(twice), n));
-    const __m128 r3 = _mm_sub_ps(_mm_load_ps(kIdentity[3]), _mm_mul_ps(Broadcast<3>(twice), n));
+    const __m128 r0 = _mm_sub_ps(_mm_load_ps(kIdentity[0]), _mm_mul_ps(Splat<0>(twice), n));
+    const __m128 r1 = _mm_sub_ps(_mm_load_ps(kIdentity[1]), _mm_mul_ps(Splat<1>(twice), n));
+    const __m128 r2 = _mm_sub_ps(_mm_load_ps(kIdentity[2]), _mm_mul_ps(Splat<2>(twice), n));
+    const __m128 r3 = _mm_sub_ps(_mm_load_ps(kIdentity[3]), _mm_mul_ps(Splat<3>(twice), n));
     _mm_storeu_ps(&out->_11, r0);
     _mm_storeu_ps(&out->_21, r1);
     _mm_storeu_ps(&out->_31, r2);

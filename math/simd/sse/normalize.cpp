@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include "normalize_kernels.h"
+#include "sse_helpers.h"
 #include "sse_routines.h"
 
 namespace mx::sse {
@@ -11,7 +12,7 @@ namespace {
 
 // v * q1((x² + y²) + (z² + w²)), with no zero test: zero gives NaN.
 inline __m128 Normalize4(__m128 v) {
-    return _mm_mul_ps(v, sse_kernels::RefinedRsqrt(sse_kernels::SumOfSquares(v)));
+    return _mm_mul_ps(v, ReciprocalSqrt(SumOfSquares(v)));
 }
 
 }  // namespace

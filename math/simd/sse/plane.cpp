@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "normalize_kernels.h"
+#include "sse_helpers.h"
 #include "sse_routines.h"
 
 namespace mx::sse {
@@ -15,8 +15,8 @@ namespace mx::sse {
 MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE* p, const MXVECTOR3* v1,
                               const MXVECTOR3* v2) {
     const __m128 plane = _mm_loadu_ps(reinterpret_cast<const float*>(p));
-    const __m128 a = sse_kernels::Load3(v1);
-    const __m128 b = sse_kernels::Load3(v2);
+    const __m128 a = Load3(v1);
+    const __m128 b = Load3(v2);
 
     // Both dot products at once: n1 in lane 0, n2 in lane 2.
     const __m128 pa = _mm_mul_ps(plane, a);
@@ -29,11 +29,11 @@ MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE* p, const MXVECTOR3*
     // False for 0, -0 and NaN alike.
     if (!(std::fabs(_mm_cvtss_f32(den)) > 0.0f)) return nullptr;
 
-    const __m128 num = _mm_add_ss(n, _mm_shuffle_ps(plane, plane, _MM_SHUFFLE(3, 3, 3, 3)));
-    const __m128 r1 = sse_kernels::RefinedRcp(den);
+    const __m128 num = _mm_add_ss(n, Splat<3>(plane));
+    const __m128 r1 = Reciprocal(den);
     const __m128 t = _mm_mul_ss(num, r1);
-    const __m128 tt = _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0));
-    sse_kernels::Store3(out, _mm_add_ps(a, _mm_mul_ps(tt, _mm_sub_ps(b, a))));
+    const __m128 tt = Splat<0>(t);
+    Store3(out, _mm_add_ps(a, _mm_mul_ps(tt, _mm_sub_ps(b, a))));
     return out;
 }
 

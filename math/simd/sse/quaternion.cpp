@@ -1,7 +1,7 @@
 // SSE family: quaternion product and inverse.
 #include <xmmintrin.h>
 
-#include "normalize_kernels.h"
+#include "sse_helpers.h"
 #include "sse_routines.h"
 
 namespace mx::sse {
@@ -22,11 +22,6 @@ inline void Store(MXQUATERNION* out, __m128 r) {
     _mm_storeu_ps(reinterpret_cast<float*>(out), r);
 }
 
-template <int lane>
-inline __m128 Broadcast(__m128 v) {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
-}
-
 inline __m128 Signed(__m128 v, const float (&signs)[4]) {
     return _mm_xor_ps(v, _mm_load_ps(signs));
 }
@@ -44,9 +39,9 @@ MXQUATERNION* QuaternionMultiply(MXQUATERNION* out, const MXQUATERNION* q1,
     const __m128 ax = Signed(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)), kProductSignsX);
     const __m128 ay = Signed(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)), kProductSignsY);
     const __m128 az = Signed(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)), kProductSignsZ);
-    __m128 r = _mm_add_ps(_mm_mul_ps(Broadcast<3>(b), a), _mm_mul_ps(Broadcast<0>(b), ax));
-    r = _mm_add_ps(r, _mm_mul_ps(Broadcast<1>(b), ay));
-    Store(out, _mm_add_ps(r, _mm_mul_ps(Broadcast<2>(b), az)));
+    __m128 r = _mm_add_ps(_mm_mul_ps(Splat<3>(b), a), _mm_mul_ps(Splat<0>(b), ax));
+    r = _mm_add_ps(r, _mm_mul_ps(Splat<1>(b), ay));
+    Store(out, _mm_add_ps(r, _mm_mul_ps(Splat<2>(b), az)));
     return out;
 }
 
@@ -54,7 +49,7 @@ MXQUATERNION* QuaternionMultiply(MXQUATERNION* out, const MXQUATERNION* q1,
 // NaN, and no shortcut for unit quaternions.
 MXQUATERNION* QuaternionInverse(MXQUATERNION* out, const MXQUATERNION* q) {
     const __m128 v = Load(q);
-    const __m128 r1 = sse_kernels::RefinedRcp(sse_kernels::SumOfSquares(v));
+    const __m128 r1 = Reciprocal(SumOfSquares(v));
     Store(out, _mm_mul_ps(Signed(v, kConjugateSigns), r1));
     return out;
 }
