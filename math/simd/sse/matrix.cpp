@@ -8,16 +8,6 @@
 namespace mx::sse {
 namespace {
 
-struct Rows {
-    __m128 r1, r2, r3, r4;
-};
-
-template <bool kAligned>
-Rows LoadRows(const MXMATRIX* m) {
-    return {Load4<kAligned>(&m->_11), Load4<kAligned>(&m->_21), Load4<kAligned>(&m->_31),
-            Load4<kAligned>(&m->_41)};
-}
-
 inline void StoreRows(MXMATRIX* out, const Rows& r) {
     _mm_storeu_ps(&out->_11, r.r1);
     _mm_storeu_ps(&out->_21, r.r2);

@@ -33,6 +33,17 @@ inline __m128 Load4(const float* p) {
     }
 }
 
+// The four rows of a matrix as four-lane vectors.
+struct Rows {
+    __m128 r1, r2, r3, r4;
+};
+
+template <bool kAligned>
+inline Rows LoadRows(const MXMATRIX* m) {
+    return {Load4<kAligned>(&m->_11), Load4<kAligned>(&m->_21), Load4<kAligned>(&m->_31),
+            Load4<kAligned>(&m->_41)};
+}
+
 // (p[0], p[1], 0, 0): an 8-byte load, nothing read past p[1].
 inline __m128 Load2(const float* p) {
     return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));

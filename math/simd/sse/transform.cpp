@@ -6,16 +6,6 @@
 namespace mx::sse {
 namespace {
 
-struct Rows {
-    __m128 r1, r2, r3, r4;
-};
-
-template <bool kAligned>
-Rows LoadRows(const MXMATRIX* m) {
-    return {Load4<kAligned>(&m->_11), Load4<kAligned>(&m->_21), Load4<kAligned>(&m->_31),
-            Load4<kAligned>(&m->_41)};
-}
-
 // (x·R1 + y·R2) + (z·R3 + R4): the point (x, y, z, 1), all four lanes.
 template <bool kAligned>
 __m128 TransformPoint3(const MXVECTOR3* v, const MXMATRIX* m) {
