@@ -24,6 +24,8 @@ enum class InstructionSet {
     kX87,   // the x87 floating-point unit
     kSse,
     kSse2,
+    k3DNow,          // MMX and 3DNow!
+    k3DNowExtended,  // also extended 3DNow! and the MMX extensions
 };
 
 struct Family {
@@ -44,6 +46,16 @@ extern const RoutineTable kSseRoutines;
 // family's.
 extern const RoutineTable kSse2Routines;
 #endif
+
+// The 3DNow! families over the portable model of the instructions, built for
+// every target: the 57 routines, and the 5 extended-3DNow! routines laid over
+// them when the processor has the extensions. Where the compiler has the
+// 3DNow! intrinsics, the families over the instructions themselves are built
+// as well (mx::amd3dnow) and listed by Families().
+namespace amd3dnow_model {
+extern const RoutineTable kRoutines;
+extern const RoutineTable kExtendedRoutines;
+}  // namespace amd3dnow_model
 
 // Every family built for this target, the reference family first.
 std::span<const Family> Families();

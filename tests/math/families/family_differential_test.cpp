@@ -101,6 +101,77 @@ constexpr Tolerance kNormalisedPlaneProducts{.ofOutput = 0x1p-17};
 // (-x, -y, -z, w) times one refined RCPSS of the squared norm.
 constexpr Tolerance kRefinedRcp{.relative = 0x1p-20};
 
+// The 3DNow! families: single-precision pairs, refined PFRCP and PFRSQRT
+// estimates, polynomial sine, cosine, arccosine and arctangent. The model
+// and the instructions share these bounds (the emulator's estimates are
+// exact, so they sit well inside them).
+const std::vector<std::pair<Entry, Tolerance>>& Amd3DNowTolerances() {
+    static const std::vector<std::pair<Entry, Tolerance>> entries{
+        // Transforms and matrices.
+        {Entry::Vec2Transform, kSingleSums},
+        {Entry::Vec3Transform, kSingleSums},
+        {Entry::Vec4Transform, kSingleSums},
+        {Entry::MatrixMultiply, kSingleSums},
+        {Entry::MatrixMultiplyTranspose, kSingleSums},
+        {Entry::Vec2TransformNormal, kSingleSums},
+        {Entry::Vec3TransformNormal, kSingleSums},
+        {Entry::Vec2TransformCoord, kRefinedRcpCoord},
+        {Entry::Vec3TransformCoord, kRefinedRcpCoord},
+        {Entry::MatrixfDeterminant, kCofactors},
+        {Entry::MatrixInverse, kCofactors},
+        {Entry::MatrixTranspose, kExact},
+        {Entry::MatrixTranslation, kExact},
+        {Entry::MatrixScaling, kExact},
+        {Entry::Vec3Project, kSingleSums},
+        {Entry::Vec3Unproject, kSingleSums},
+        // Normalisation, planes, cross product and curves.
+        {Entry::Vec2Normalize, kRefinedRsqrt},
+        {Entry::Vec3Normalize, kRefinedRsqrt},
+        {Entry::Vec4Normalize, kRefinedRsqrt},
+        {Entry::QuaternionNormalize, kRefinedRsqrt},
+        {Entry::PlaneNormalize, kRefinedRsqrt},
+        {Entry::PlaneFromPointNormal, kSingleSums},
+        {Entry::PlaneFromPoints, kPlaneFromPoints},
+        {Entry::PlaneIntersectLine, kIntersect},
+        {Entry::PlaneTransform, kSingleSums},
+        {Entry::MatrixShadow, kNormalisedPlaneProducts},
+        {Entry::MatrixReflect, kNormalisedPlaneProducts},
+        {Entry::Vec4Cross, kCross4},
+        {Entry::Vec2Hermite, kCurveWeights},
+        {Entry::Vec3Hermite, kCurveWeights},
+        {Entry::Vec4Hermite, kCurveWeights},
+        {Entry::Vec2CatmullRom, kCurveWeights},
+        {Entry::Vec3CatmullRom, kCurveWeights},
+        {Entry::Vec4CatmullRom, kCurveWeights},
+        {Entry::Vec2BaryCentric, kBaryCentric},
+        {Entry::Vec3BaryCentric, kBaryCentric},
+        {Entry::Vec4BaryCentric, kBaryCentric},
+        // Rotations and compositions.
+        {Entry::MatrixRotationX, kSinCosMatrix},
+        {Entry::MatrixRotationY, kSinCosMatrix},
+        {Entry::MatrixRotationZ, kSinCosMatrix},
+        {Entry::MatrixRotationYawPitchRoll, kSinCosQuaternion},
+        {Entry::MatrixRotationAxis, kSinCosQuaternion},
+        {Entry::QuaternionRotationAxis, kSinCosQuaternion},
+        {Entry::QuaternionRotationYawPitchRoll, kSinCosQuaternion},
+        {Entry::MatrixRotationQuaternion, kQuaternionProduct},
+        {Entry::MatrixTransformation, kSingleSums},
+        {Entry::MatrixAffineTransformation, kSingleSums},
+        // Quaternions.
+        {Entry::QuaternionMultiply, kQuaternionProduct},
+        {Entry::QuaternionInverse, kRefinedRcp},
+        {Entry::QuaternionToAxisAngle, kSinCosQuaternion},
+        {Entry::QuaternionSlerp, kSinCosQuaternion},
+        {Entry::QuaternionSquad, kSinCosQuaternion},
+        {Entry::QuaternionBaryCentric, kSinCosQuaternion},
+        {Entry::QuaternionLn, kSinCosQuaternion},
+        {Entry::QuaternionExp, kSinCosQuaternion},
+        {Entry::QuaternionSquadSetup, kSinCosQuaternion},
+        {Entry::QuaternionRotationMatrix, kMatrixToQuaternion},
+    };
+    return entries;
+}
+
 struct FamilyTolerances {
     std::string_view family;
     std::optional<Tolerance> everyEntry;
@@ -173,6 +244,10 @@ const std::vector<FamilyTolerances>& Tolerances() {
              {Entry::MatrixRotationX, kSinCosMatrix},
              {Entry::MatrixRotationY, kSinCosMatrix},
          }},
+        {"3DNow! model", {}, Amd3DNowTolerances()},
+        {"extended 3DNow! model", {}, Amd3DNowTolerances()},
+        {"3DNow!", {}, Amd3DNowTolerances()},
+        {"extended 3DNow!", {}, Amd3DNowTolerances()},
     };
     return table;
 }

@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "family_harness.h"
 #include "simd/x86/x86_routines.h"
 #include "test_support.h"
 
@@ -579,24 +580,11 @@ std::vector<ModelRow> Rows() {
 
 #undef MX_MODEL_ROW
 
-bool ProcessorHas(InstructionSet set) {
-    switch (set) {
-        case InstructionSet::kSse:
-            return __builtin_cpu_supports("sse");
-        case InstructionSet::kSse2:
-            return __builtin_cpu_supports("sse2");
-        case InstructionSet::kNone:
-        case InstructionSet::kX87:
-            break;
-    }
-    return true;
-}
-
 class ScalarModelTest : public ::testing::TestWithParam<ModelRow> {};
 
 TEST_P(ScalarModelTest, RoutineGivesTheModelsBits) {
     const ModelRow& row = GetParam();
-    if (!ProcessorHas(row.needs))
+    if (!mxtest::family::ProcessorRuns(row.needs))
         GTEST_SKIP() << "the processor lacks the family's instruction set";
     EXPECT_TRUE(row.check());
 }

@@ -1,0 +1,18 @@
+set(family_sources
+    family.cpp
+    transcendental.cpp
+    transform.cpp
+    matrix.cpp
+    inverse.cpp
+    projection.cpp
+    normalize.cpp
+    plane.cpp
+    cross.cpp
+    curve.cpp
+    rotation.cpp
+    rotation_quaternion.cpp
+    transformation.cpp
+    quaternion.cpp
+    slerp.cpp
+    quaternion_from_matrix.cpp
+)
