@@ -39,6 +39,9 @@ namespace mx::MX_3DNOW_NS::pair {
 inline Pair splat_lo(Pair a) { return punpckldq(a, a); }
 inline Pair splat_hi(Pair a) { return punpckhdq(a, a); }
 
+// (hi, lo), with the plain 3DNow! instructions (PSWAPD is an extension).
+inline Pair swap_halves(Pair a) { return punpckldq(punpckhdq(a, a), a); }
+
 // (lo + hi) in both halves.
 inline Pair hsum(Pair a) { return pfacc(a, a); }
 
