@@ -439,7 +439,7 @@ void AddMx(const char* operation, Routine entry, Routine mx::RoutineTable::*memb
     Add(op + "/Mx", [entry, call](std::size_t i, Out& o) { call(entry, i, o); });
     for (const mx::Family& family : mx::Families()) {
         const Routine routine = family.routines->*member;
-        if (routine == nullptr) continue;
+        if (routine == nullptr || !mx::ProcessorHas(family.needs)) continue;
         Add(op + "/Mx-" + std::string(family.name), [routine, call](std::size_t i, Out& o) {
             Routine fn = routine;
             benchmark::DoNotOptimize(fn);  // a call through the pointer, never inlined

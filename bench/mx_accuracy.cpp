@@ -711,18 +711,7 @@ struct Stats {
 
 // Whether this processor can run a family's routines.
 bool Runs(const mx::Family& family) {
-#if MX_HAVE_X86_FAMILIES
-    switch (family.needs) {
-        case mx::InstructionSet::kSse:
-            return __builtin_cpu_supports("sse");
-        case mx::InstructionSet::kSse2:
-            return __builtin_cpu_supports("sse2");
-        default:
-            return true;
-    }
-#else
-    return family.needs == mx::InstructionSet::kNone;
-#endif
+    return mx::ProcessorHas(family.needs);
 }
 
 // Entry number of a dispatched function, or kEntryCount for a plain one.

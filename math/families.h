@@ -60,4 +60,9 @@ extern const RoutineTable kExtendedRoutines;
 // Every family built for this target, the reference family first.
 std::span<const Family> Families();
 
+// Whether this processor offers an instruction set, so that a family that
+// needs it may run: for tests and benchmarks, which call the families
+// directly.
+bool ProcessorHas(InstructionSet set);
+
 }  // namespace mx

@@ -21,10 +21,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 #include "families.h"
 #include "mx/mx.h"
 #include "routine_table.h"
@@ -33,39 +29,10 @@ namespace mxtest::family {
 
 // ---- Families the processor can run --------------------------------------
 
-#if defined(__i386__) || defined(__x86_64__)
-// EDX of CPUID leaf 0x80000001, or 0 where the processor has no such leaf.
-inline unsigned ExtendedFeatures() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(0x80000000u, &eax, &ebx, &ecx, &edx) == 0 || eax < 0x80000001u) return 0;
-    __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx);
-    return edx;
-}
-#endif
-
-// An instruction set this table does not know is treated as absent: the
-// family is skipped (and says so) rather than run on a processor that may
-// lack it.
+// A family whose instruction set the processor lacks is skipped (and says
+// so) rather than run.
 inline bool ProcessorRuns(mx::InstructionSet needs) {
-    switch (needs) {
-        case mx::InstructionSet::kNone:
-            return true;
-#if defined(__i386__) || defined(__x86_64__)
-        case mx::InstructionSet::kX87:
-            return true;
-        case mx::InstructionSet::kSse:
-            return __builtin_cpu_supports("sse");
-        case mx::InstructionSet::kSse2:
-            return __builtin_cpu_supports("sse2");
-        case mx::InstructionSet::k3DNow:  // MMX and 3DNow!
-            return __builtin_cpu_supports("mmx") && (ExtendedFeatures() & (1u << 31)) != 0;
-        case mx::InstructionSet::k3DNowExtended:  // also extended 3DNow! and the MMX extensions
-            return ProcessorRuns(mx::InstructionSet::k3DNow) &&
-                   (ExtendedFeatures() & (1u << 30)) != 0 && (ExtendedFeatures() & (1u << 22)) != 0;
-#endif
-        default:
-            return false;
-    }
+    return mx::ProcessorHas(needs);
 }
 
 // gtest parameter names allow letters, digits and '_' only.
