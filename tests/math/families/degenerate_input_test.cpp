@@ -7,11 +7,13 @@
 // it has a routine for.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -149,11 +151,42 @@ Row MakeRow(std::string situation, InputsOf<E> inputs,
 }
 
 
+// The 3DNow! families over the model of the instructions; over the
+// instructions themselves they run only under an emulator that neither
+// saturates nor flushes, where these rows do not apply.
+constexpr std::string_view k3DNow = "3DNow! model";
+constexpr std::string_view kExtended3DNow = "extended 3DNow! model";
+
 constexpr Tolerance kRounding{.ulps = 2};
 constexpr Tolerance kTable{.relative = 1.5e-6};  // the table's stated error
 constexpr Tolerance kRefined{.relative = 0x1p-20};
 // One refined reciprocal (about 2^-22) and the product's rounding.
 constexpr Tolerance kOneReciprocal{.relative = 0x1p-21};
+
+// Slerp's operands: from the identity towards (s, 0, 0, c), a rotation about
+// x whose dot product with the identity is exactly c.
+constexpr Q kIdentityQuaternion{0, 0, 0, 1};
+constexpr Q kSlerpFrom{0.5f, -0.5f, 0.5f, 0.5f};
+Q Negated(const Q& q) {
+    return {-q.x, -q.y, -q.z, -q.w};
+}
+std::vector<float> Floats(const Q& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Q WithDot(float c) {
+    const double s = std::sqrt(1.0 - static_cast<double>(c) * static_cast<double>(c));
+    return {static_cast<float>(s), 0, 0, c};
+}
+// (1 - t)*identity + t*q, each product and the sum rounded to float.
+std::vector<float> LinearSlerp(const Q& q, float t) {
+    const float w1 = 1.0f - t;
+    const float x = t * q.x;
+    const float w = w1 + t * q.w;
+    return {x, 0, 0, w};
+}
+// Linear and spherical weights differ by about t(1 - t^2) theta^2 / 6 of the
+// output: below 2e-6 for these angles (theta^2 = 2(1 - c) at most 2e-5).
+constexpr Tolerance kSlerpNearLinear{.absolute = 2e-6};
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows{
@@ -161,12 +194,18 @@ const std::vector<Row>& Rows() {
         // most 2^-126; x86: exactly 0; SSE: below 2^-46), and so do the
         // unit-length shortcuts (reference 2^-23, x86 1e-5, SSE none).
         MakeRow<Entry::Vec3Normalize>("of the zero vector", {V3{0, 0, 0}},
-                                      {{"reference", Zero()}, {"x86", Zero()}, {"SSE", Zero()}, {"SSE2", Zero()}}),
+                                      {{"reference", Zero()},
+                                       {"x86", Zero()},
+                                       {"SSE", Zero()},
+                                       {"SSE2", Zero()},
+                                       {k3DNow, Zero()}}),
         MakeRow<Entry::Vec3Normalize>("of (1e-8, 0, 0), squared length 1e-16 below 2^-46", {V3{1e-8f, 0, 0}},
                                       {{"reference", Values({1, 0, 0}, kRounding)},
                                        {"x86", Values({1, 0, 0}, kTable)},
                                        {"SSE", Zero()},
-                                       {"SSE2", Zero()}}),
+                                       {"SSE2", Zero()},
+                                       // 1e-16 is far above FLT_MIN.
+                                       {k3DNow, Values({1, 0, 0}, kRefined)}}),
         MakeRow<Entry::Vec3Normalize>(
             "of (1e-20, 0, 0), squared length a subnormal 1e-40", {V3{1e-20f, 0, 0}},
             {{"reference", Zero()},
@@ -177,33 +216,41 @@ const std::vector<Row>& Rows() {
                                 return std::isfinite(v[0]) && v[0] > 0 && v[1] == 0 && v[2] == 0;
                             })},
              {"SSE", Zero()},
-             {"SSE2", Zero()}}),
+             {"SSE2", Zero()},
+             // The squares are flushed to zero.
+             {k3DNow, Zero()}}),
         MakeRow<Entry::Vec3Normalize>("of (1 + 4e-6, 0, 0), squared length within 1e-5 of 1",
                                       {V3{1.0f + 4e-6f, 0, 0}},
                                       {{"reference", Values({1, 0, 0}, kRounding)},
                                        {"x86", Unchanged()},
                                        {"SSE", Values({1, 0, 0}, kRefined)},
-                                       {"SSE2", Values({1, 0, 0}, kRefined)}}),
+                                       {"SSE2", Values({1, 0, 0}, kRefined)},
+                                       {k3DNow, Values({1, 0, 0}, kRefined)}}),
         MakeRow<Entry::Vec3Normalize>("of (2, 0, 0)", {V3{2, 0, 0}},
                                       {{"reference", Values({1, 0, 0}, {})},
                                        {"x86", Values({1, 0, 0}, kTable)},
                                        {"SSE", Values({1, 0, 0}, kRefined)},
-                                       {"SSE2", Values({1, 0, 0}, kRefined)}}),
+                                       {"SSE2", Values({1, 0, 0}, kRefined)},
+                                       {k3DNow, Values({1, 0, 0}, kRefined)}}),
+        MakeRow<Entry::Vec2Normalize>("of the zero vector", {V2{0, 0}}, {{"reference", Zero()}, {k3DNow, Zero()}}),
+        MakeRow<Entry::Vec2Normalize>("of (1e-20, 1e-20), squares flushed to zero", {V2{1e-20f, 1e-20f}},
+                                      {{"reference", Zero()}, {k3DNow, Zero()}}),
         MakeRow<Entry::Vec4Normalize>("of the zero vector", {V4{0, 0, 0, 0}},
-                                      {{"reference", Zero()}, {"SSE", AllNaN()}}),
+                                      {{"reference", Zero()}, {"SSE", AllNaN()}, {k3DNow, Zero()}}),
         MakeRow<Entry::QuaternionNormalize>("of the zero quaternion", {Q{0, 0, 0, 0}},
-                                            {{"reference", Zero()}, {"SSE", AllNaN()}}),
+                                            {{"reference", Zero()}, {"SSE", AllNaN()}, {k3DNow, Zero()}}),
         MakeRow<Entry::PlaneNormalize>("of a zero normal", {P{0, 0, 0, 5}},
-                                       {{"reference", Zero()}, {"SSE", Zero()}, {"SSE2", Zero()}}),
+                                       {{"reference", Zero()}, {"SSE", Zero()}, {"SSE2", Zero()}, {k3DNow, Zero()}}),
         MakeRow<Entry::PlaneNormalize>("of the normal (1e-8, 0, 0), squared length 1e-16 below 2^-46",
                                        {P{1e-8f, 0, 0, 5}},
                                        {{"reference", Values({1, 0, 0, 5e8f}, kRounding)},
                                         {"SSE", Zero()},
-                                        {"SSE2", Zero()}}),
+                                        {"SSE2", Zero()},
+                                        {k3DNow, Values({1, 0, 0, 5e8f}, kRefined)}}),
         MakeRow<Entry::PlaneFromPoints>("of collinear points", {V3{0, 0, 0}, V3{1, 1, 1}, V3{2, 2, 2}},
-                                        {{"reference", Zero()}, {"SSE", AllNaN()}, {"SSE2", AllNaN()}}),
+                                        {{"reference", Zero()}, {"SSE", AllNaN()}, {"SSE2", AllNaN()}, {k3DNow, Zero()}}),
         MakeRow<Entry::PlaneFromPoints>("of one point three times", {V3{1, 2, 3}, V3{1, 2, 3}, V3{1, 2, 3}},
-                                        {{"reference", Zero()}, {"SSE", AllNaN()}, {"SSE2", AllNaN()}}),
+                                        {{"reference", Zero()}, {"SSE", AllNaN()}, {"SSE2", AllNaN()}, {k3DNow, Zero()}}),
         MakeRow<Entry::MatrixReflect>(
             "in a plane with a zero normal", {P{0, 0, 0, 1}},
             {{"reference", Values({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {})},
@@ -218,45 +265,87 @@ const std::vector<Row>& Rows() {
                   for (std::size_t i = 0; i < 16; ++i)
                       if (i % 4 != 3 && !std::isnan(m[i])) return false;
                   return true;
-              })}}),
+              })},
+             // The normalised plane is the zero plane: nothing is reflected.
+             {k3DNow, Values({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {})}}),
         MakeRow<Entry::MatrixShadow>("on a plane with a zero normal", {V4{1, 2, 3, 1}, P{0, 0, 0, 1}},
-                                     {{"reference", Zero()}, {"SSE", Zero()}, {"SSE2", Zero()}}),
+                                     {{"reference", Zero()}, {"SSE", Zero()}, {"SSE2", Zero()}, {k3DNow, Zero()}}),
         MakeRow<Entry::QuaternionInverse>("of the zero quaternion", {Q{0, 0, 0, 0}},
-                                          {{"reference", Zero()}, {"SSE", AllNaN()}}),
+                                          {{"reference", Zero()}, {"SSE", AllNaN()}, {k3DNow, Zero()}}),
         MakeRow<Entry::MatrixInverse>("of the zero matrix", {M{}},
-                                      {{"reference", NullWithDeterminant(0.0f)}, {"SSE", NullUntouched()}}),
+                                      {{"reference", NullWithDeterminant(0.0f)},
+                                       {"SSE", NullUntouched()},
+                                       {k3DNow, NullWithDeterminant(0.0f)},
+                                       {kExtended3DNow, NullWithDeterminant(0.0f)}}),
         MakeRow<Entry::MatrixInverse>(
             "of a matrix with two equal rows",
             {mxtest::FromRows({1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 5, 2, 3, 0, 1, 1})},
-            {{"reference", NullWithDeterminant(0.0f)}, {"SSE", NullUntouched()}}),
+            {{"reference", NullWithDeterminant(0.0f)},
+                                       {"SSE", NullUntouched()},
+                                       {k3DNow, NullWithDeterminant(0.0f)},
+                                       {kExtended3DNow, NullWithDeterminant(0.0f)}}),
         MakeRow<Entry::PlaneIntersectLine>("with a line parallel to the plane",
                                            {P{0, 1, 0, -1}, V3{0, 0, 0}, V3{1, 0, 0}},
-                                           {{"reference", NullUntouched()}, {"SSE", NullUntouched()}}),
+                                           {{"reference", NullUntouched()}, {"SSE", NullUntouched()}, {k3DNow, NullUntouched()}}),
         MakeRow<Entry::PlaneIntersectLine>("with a line through one point twice",
                                            {P{0, 1, 0, -1}, V3{0, 3, 0}, V3{0, 3, 0}},
-                                           {{"reference", NullUntouched()}, {"SSE", NullUntouched()}}),
-        // No guard for w = 0 anywhere.
+                                           {{"reference", NullUntouched()}, {"SSE", NullUntouched()}, {k3DNow, NullUntouched()}}),
+        // No guard for w = 0 anywhere; 3DNow! saturates the reciprocal and
+        // the products.
         MakeRow<Entry::Vec2TransformCoord>("with w = 0", {V2{1, 2}, Diagonal(1, 1, 1, 0)},
-                                           {{"reference", NotFinite()}, {"SSE", NotFinite()}}),
+                                           {{"reference", NotFinite()},
+                                            {"SSE", NotFinite()},
+                                            {k3DNow, Values({FLT_MAX, FLT_MAX}, {})}}),
         MakeRow<Entry::Vec3TransformCoord>("with w = 0", {V3{1, 2, 3}, Diagonal(1, 1, 1, 0)},
-                                           {{"reference", NotFinite()}, {"SSE", NotFinite()}}),
+                                           {{"reference", NotFinite()},
+                                            {"SSE", NotFinite()},
+                                            {k3DNow, Values({FLT_MAX, FLT_MAX, FLT_MAX}, {})}}),
         // The reference skips the division for w = 1; SSE always multiplies
         // by a refined reciprocal, which must be as good for 1 as for any w.
         MakeRow<Entry::Vec2TransformCoord>("with w = 1", {V2{1, 2}, Translation(10, 20, 30)},
                                            {{"reference", Values({11, 22}, {})},
-                                            {"SSE", Values({11, 22}, kOneReciprocal)}}),
+                                            {"SSE", Values({11, 22}, kOneReciprocal)},
+                                            {k3DNow, Values({11, 22}, kOneReciprocal)}}),
         MakeRow<Entry::Vec2TransformCoord>("with w = 3", {V2{3, 6}, Diagonal(1, 1, 1, 3)},
                                            {{"reference", Values({1, 2}, kRounding)},
-                                            {"SSE", Values({1, 2}, kOneReciprocal)}}),
+                                            {"SSE", Values({1, 2}, kOneReciprocal)},
+                                            {k3DNow, Values({1, 2}, kOneReciprocal)}}),
         MakeRow<Entry::Vec3TransformCoord>("with w = 1", {V3{1, 2, 3}, Translation(10, 20, 30)},
                                            {{"reference", Values({11, 22, 33}, {})},
-                                            {"SSE", Values({11, 22, 33}, kOneReciprocal)}}),
+                                            {"SSE", Values({11, 22, 33}, kOneReciprocal)},
+                                            {k3DNow, Values({11, 22, 33}, kOneReciprocal)}}),
         MakeRow<Entry::Vec3TransformCoord>("with w = 2", {V3{1, 2, 3}, Diagonal(1, 1, 1, 2)},
                                            {{"reference", Values({0.5f, 1, 1.5f}, {})},
-                                            {"SSE", Values({0.5f, 1, 1.5f}, kOneReciprocal)}}),
+                                            {"SSE", Values({0.5f, 1, 1.5f}, kOneReciprocal)},
+                                            {k3DNow, Values({0.5f, 1, 1.5f}, kOneReciprocal)}}),
         MakeRow<Entry::Vec3TransformCoord>("with w = 3", {V3{3, 6, 9}, Diagonal(1, 1, 1, 3)},
                                            {{"reference", Values({1, 2, 3}, kRounding)},
-                                            {"SSE", Values({1, 2, 3}, kOneReciprocal)}}),
+                                            {"SSE", Values({1, 2, 3}, kOneReciprocal)},
+                                            {k3DNow, Values({1, 2, 3}, kOneReciprocal)}}),
+        // Results that the reference leaves infinite: the 3DNow! arithmetic
+        // saturates.
+        MakeRow<Entry::PlaneTransform>("overflowing", {P{1e30f, -1e30f, 1e30f, 1e30f}, Diagonal(1e30f, 1e30f, 1e30f, 1e30f)},
+                                       {{"reference", NotFinite()}, {k3DNow, Values({FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}, {})}}),
+        // Slerp: the reference switches to linear weights only when 1 - |c|
+        // is within 2^-23; 3DNow! when c (made positive) exceeds 0.99999.
+        MakeRow<Entry::QuaternionSlerp>("of q and -q at t = 0.3", {kSlerpFrom, Negated(kSlerpFrom), 0.3f},
+                                        {{"reference", Values(Floats(kSlerpFrom), kRounding)},
+                                         {k3DNow, Values(Floats(kSlerpFrom), kRounding)}}),
+        MakeRow<Entry::QuaternionSlerp>("of q and -q at t = 0.9", {kSlerpFrom, Negated(kSlerpFrom), 0.9f},
+                                        {{"reference", Values(Floats(kSlerpFrom), kRounding)},
+                                         {k3DNow, Values(Floats(kSlerpFrom), kRounding)}}),
+        MakeRow<Entry::QuaternionSlerp>(
+            "with a dot product of 1 - 5e-6, at t = 0.25", {kIdentityQuaternion, WithDot(1.0f - 5e-6f), 0.25f},
+            {{"reference", Values(LinearSlerp(WithDot(1.0f - 5e-6f), 0.25f), kSlerpNearLinear)},
+             {k3DNow, Values(LinearSlerp(WithDot(1.0f - 5e-6f), 0.25f), {})}}),
+        MakeRow<Entry::QuaternionSlerp>(
+            "with a dot product of 0.999989986 itself, at t = 0.25",
+            {kIdentityQuaternion, WithDot(0.999989986f), 0.25f},
+            {{"reference", Values(LinearSlerp(WithDot(0.999989986f), 0.25f), kSlerpNearLinear)},
+             {k3DNow, Custom("spherical weights, not the linear ones", [](const std::vector<float>& q) {
+                  const auto linear = LinearSlerp(WithDot(0.999989986f), 0.25f);
+                  return !BitEqual(q, linear) && Within(q, linear, kSlerpNearLinear, 1.0);
+              })}}),
     };
     return rows;
 }
@@ -269,6 +358,11 @@ TEST_P(DegenerateInput, GivesTheStatedOutcome) {
     const mx::Family& family = mx::Families()[GetParam()];
     if (!ProcessorRuns(family.needs)) {
         GTEST_SKIP() << "this processor lacks the instruction set of the " << family.name << " family";
+    }
+    if (family.needs == mx::InstructionSet::k3DNow || family.needs == mx::InstructionSet::k3DNowExtended) {
+        // These rows state what the processor's saturating, flushing
+        // arithmetic gives; the model family shows it on every machine.
+        GTEST_SKIP() << "the " << family.name << " family's edge behaviours are those of its model";
     }
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.situation);
