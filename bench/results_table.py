@@ -3,6 +3,9 @@
 
   results_table.py math.json       one row per operation, a column per library
   results_table.py operator.json   one row per benchmark
+  results_table.py --families math.json
+                                   the families' routines alone, each against
+                                   the reference routine
 
 Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
 the public entry, "Mx-<family>" a family's routine); anything else is listed
@@ -62,6 +65,33 @@ def math_table(benchmarks):
         print(f"| {op} | " + " | ".join(cells) + f" | {ratio} |")
 
 
+def family_table(benchmarks):
+    """Each family's routine beside the reference routine, and their ratio."""
+    families = []
+    rows = {}
+    for b in benchmarks:
+        op, _, lib = b["name"].partition("/")
+        if not lib.startswith("Mx-"):
+            continue
+        family = lib[len("Mx-"):]
+        rows.setdefault(op, {})[family] = b["cpu_time"]
+        if family != "reference" and family not in families:
+            families.append(family)
+    header = ["reference"] + [f"{f} | {f} / reference" for f in families]
+    print("| operation | " + " | ".join(header) + " |")
+    print("|---|" + "---:|" * (1 + 2 * len(families)))
+    for op, times in rows.items():
+        reference = times.get("reference")
+        cells = [fmt(reference) if reference else ""]
+        for f in families:
+            if f in times:
+                ratio = f"{times[f] / reference:.2f}" if reference else ""
+                cells += [fmt(times[f]), ratio]
+            else:
+                cells += ["", ""]
+        print(f"| {op} | " + " | ".join(cells) + " |")
+
+
 def plain_table(benchmarks):
     print("| benchmark | time | unit |")
     print("|---|---:|---|")
@@ -70,6 +100,9 @@ def plain_table(benchmarks):
 
 
 def main():
+    if sys.argv[1] == "--families":
+        family_table(load(sys.argv[2]))
+        return
     benchmarks = load(sys.argv[1])
     if all(b["name"].count("/") == 1 for b in benchmarks):
         math_table(benchmarks)
