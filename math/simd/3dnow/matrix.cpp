@@ -57,9 +57,6 @@ inline void StoreProductTransposed(MXMATRIX* out, RowOfA rowOfA, const PairMatri
     }
 }
 
-// (a.hi, a.lo), without PSWAPD.
-inline Pair Swapped(Pair a) { return punpckldq(punpckhdq(a, a), a); }
-
 }  // namespace
 
 // m2 is copied, transposed, first, so out may be m2; row i of out is written
@@ -130,14 +127,14 @@ float MatrixfDeterminant(const MXMATRIX* m) {
     const Pair s12_34 = pfsub(pfmul(punpckldq(r3.lo, r3.hi), punpckhdq(r4.lo, r4.hi)),
                               pfmul(punpckhdq(r3.lo, r3.hi), punpckldq(r4.lo, r4.hi)));
     const Pair s13_24 = pfsub(pfmul(r3.lo, r4.hi), pfmul(r3.hi, r4.lo));
-    const Pair s14_23 = pfsub(pfmul(r3.lo, Swapped(r4.hi)), pfmul(Swapped(r3.hi), r4.lo));
+    const Pair s14_23 = pfsub(pfmul(r3.lo, swap_halves(r4.hi)), pfmul(swap_halves(r3.hi), r4.lo));
 
-    const Pair c12 = pfadd(pfsub(pfmul(Swapped(r2.lo), splat_hi(s12_34)),
+    const Pair c12 = pfadd(pfsub(pfmul(swap_halves(r2.lo), splat_hi(s12_34)),
                                  pfmul(splat_lo(r2.hi), punpckldq(splat_hi(s13_24), s14_23))),
                            pfmul(splat_hi(r2.hi), punpckldq(splat_hi(s14_23), s13_24)));
     const Pair c34 = pfadd(pfsub(pfmul(splat_lo(r2.lo), punpckhdq(s13_24, s14_23)),
                                  pfmul(splat_hi(r2.lo), punpckldq(s14_23, s13_24))),
-                           pfmul(Swapped(r2.hi), splat_lo(s12_34)));
+                           pfmul(swap_halves(r2.hi), splat_lo(s12_34)));
 
     const Pair p = pfmul(r1.lo, c12);  // (m11·c1, m12·c2)
     const Pair q = pfmul(r1.hi, c34);  // (m13·c3, m14·c4)
