@@ -1,5 +1,5 @@
-// The pair operations as the 3DNow! instructions themselves, through the
-// compiler's intrinsics. Only this family's files are compiled with
+// The pair operations as the 3DNow! instructions themselves, through GCC's
+// intrinsics. Only this family's files are compiled with
 // -m3dnowa, and its routines run only on a processor that reports 3DNow!
 // (and, for the extended routines, extended 3DNow! and the MMX extensions).
 #pragma once
@@ -9,9 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__clang__)
-#include <xmmintrin.h>  // PMOVMSKB
-#endif
 
 namespace mx::MX_3DNOW_NS::pair {
 
@@ -70,27 +67,15 @@ inline Pair pand(Pair a, Pair b) { return _m_pand(a, b); }
 inline Pair pandn(Pair a, Pair b) { return _m_pandn(a, b); }
 inline Pair por(Pair a, Pair b) { return _m_por(a, b); }
 inline Pair pxor(Pair a, Pair b) { return _m_pxor(a, b); }
-inline int pmovmskb(Pair a) {
-#if defined(__clang__)
-    return _mm_movemask_pi8(a);
-#else
-    // GCC offers it with the MMX extensions of -m3dnowa; its <xmmintrin.h>
-    // wrapper would ask for SSE.
-    return __builtin_ia32_pmovmskb(reinterpret_cast<__v8qi>(a));
-#endif
-}
+// GCC offers PMOVMSKB with the MMX extensions of -m3dnowa; its
+// <xmmintrin.h> wrapper would ask for SSE.
+inline int pmovmskb(Pair a) { return __builtin_ia32_pmovmskb(reinterpret_cast<__v8qi>(a)); }
 
 // ---- Rearranging ----------------------------------------------------------------
 
 inline Pair punpckldq(Pair a, Pair b) { return _m_punpckldq(a, b); }
 inline Pair punpckhdq(Pair a, Pair b) { return _m_punpckhdq(a, b); }
-inline Pair pswapd(Pair a) {
-#if defined(__clang__)
-    return _m_pswapdsf(a);
-#else
-    return _m_pswapd(a);
-#endif
-}
+inline Pair pswapd(Pair a) { return _m_pswapd(a); }
 
 // ---- Estimates and their refinement ---------------------------------------------
 
@@ -98,13 +83,7 @@ inline Pair pfrcp(Pair a) { return _m_pfrcp(a); }
 inline Pair pfrcpit1(Pair b, Pair x0) { return _m_pfrcpit1(b, x0); }
 inline Pair pfrcpit2(Pair t, Pair x0) { return _m_pfrcpit2(t, x0); }
 inline Pair pfrsqrt(Pair a) { return _m_pfrsqrt(a); }
-inline Pair pfrsqit1(Pair x0sq, Pair s) {
-#if defined(__clang__)
-    return _m_pfrsqrtit1(x0sq, s);
-#else
-    return _m_pfrsqit1(x0sq, s);
-#endif
-}
+inline Pair pfrsqit1(Pair x0sq, Pair s) { return _m_pfrsqit1(x0sq, s); }
 
 // ---- Conversions ------------------------------------------------------------------
 
