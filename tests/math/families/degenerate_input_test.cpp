@@ -187,6 +187,8 @@ std::vector<float> LinearSlerp(const Q& q, float t) {
 // Linear and spherical weights differ by about t(1 - t^2) theta^2 / 6 of the
 // output: below 2e-6 for these angles (theta^2 = 2(1 - c) at most 2e-5).
 constexpr Tolerance kSlerpNearLinear{.absolute = 2e-6};
+// The 3DNow! polynomial sine: within 4e-7 of sin x.
+constexpr Tolerance kPolynomialSine{.absolute = 1e-6};
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows{
@@ -328,6 +330,12 @@ const std::vector<Row>& Rows() {
                                        {{"reference", NotFinite()}, {k3DNow, Values({FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}, {})}}),
         // Slerp: the reference switches to linear weights only when 1 - |c|
         // is within 2^-23; 3DNow! when c (made positive) exceeds 0.99999.
+        // A dot product of exactly 0: the reference keeps the second
+        // operand's sign, 3DNow! counts 0 as negative and flips it.
+        MakeRow<Entry::QuaternionSlerp>("of perpendicular rotations at t = 1",
+                                        {kIdentityQuaternion, Q{0, 1, 0, 0}, 1.0f},
+                                        {{"reference", Values({0, 1, 0, 0}, kRounding)},
+                                         {k3DNow, Values({0, -1, 0, 0}, kPolynomialSine)}}),
         MakeRow<Entry::QuaternionSlerp>("of q and -q at t = 0.3", {kSlerpFrom, Negated(kSlerpFrom), 0.3f},
                                         {{"reference", Values(Floats(kSlerpFrom), kRounding)},
                                          {k3DNow, Values(Floats(kSlerpFrom), kRounding)}}),
