@@ -50,9 +50,9 @@ CpuidQuery ProcessorCpuid() {
     // __get_cpuid_max first checks that EFLAGS.ID can be toggled, and returns
     // 0 without running CPUID where it cannot. A processor with CPUID whose
     // highest standard leaf is 0 also gives 0, but its leaf 0 EBX (the start
-    // of the vendor string) is not 0.
+    // of the vendor string) is not 0. (Clang declares the result int.)
     unsigned vendorStart = 0;
-    const unsigned highest = __get_cpuid_max(0u, &vendorStart);
+    const auto highest = static_cast<unsigned>(__get_cpuid_max(0u, &vendorStart));
     return highest != 0 || vendorStart != 0 ? RunCpuid : nullptr;
 #else
     return nullptr;
