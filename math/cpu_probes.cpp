@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -20,8 +21,7 @@ constexpr std::uint32_t kEdxMmxExtensions = 1u << 22;  // leaf 0x80000001
 constexpr std::uint32_t kEdx3DNowExtended = 1u << 30;  // leaf 0x80000001
 constexpr std::uint32_t kEdx3DNow = 1u << 31;          // leaf 0x80000001
 
-constexpr std::array<char, 12> kAmdVendor{'A', 'u', 't', 'h', 'e', 'n',
-                                          't', 'i', 'c', 'A', 'M', 'D'};
+constexpr std::string_view kAmdVendor = "AuthenticAMD";
 
 // The vendor string is EBX, EDX, ECX of leaf 0, each register's bytes in
 // memory order.
@@ -82,7 +82,7 @@ std::uint32_t CpuidFeatureFlags(CpuidQuery cpuid) {
     if (cpuid(kHighestExtendedLeaf).eax <= kHighestExtendedLeaf) return flags;
     const std::uint32_t edx = cpuid(kExtendedFeatureLeaf).edx;
     if ((edx & kEdx3DNow) != 0) flags |= kCpuid3DNow;
-    if (Vendor(leaf0) != kAmdVendor) return flags;
+    if (std::string_view(Vendor(leaf0).data(), 12) != kAmdVendor) return flags;
     if ((edx & kEdx3DNowExtended) != 0) flags |= kCpuid3DNowExtended;
     if ((edx & kEdxMmxExtensions) != 0) flags |= kCpuidMmxExtensions;
     return flags;

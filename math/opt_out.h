@@ -31,10 +31,10 @@ using EnvironmentLookup = const char* (*)(const char* name);
 int ReadEnvironmentValue(EnvironmentLookup environment, std::uint32_t expectedType,
                          const char* valueName, void* buffer, std::uint32_t size);
 
-// The registry reader over this process's environment (std::getenv: nothing
-// in the library sets the environment, so reading it needs no lock here; a
-// program that calls setenv while another thread makes its first math call
-// must not).
+// The registry reader over this process's environment. std::getenv needs no
+// lock as long as no thread changes the environment meanwhile: the library
+// never does, and a program must not call setenv while another thread makes
+// its first math call.
 int ReadRegistryValue(std::uint32_t expectedType, const char* valueName, void* buffer,
                       std::uint32_t size);
 
