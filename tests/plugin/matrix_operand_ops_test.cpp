@@ -233,10 +233,13 @@ struct RotationRowCase {
     const char* name;
     MXVECTOR3 row2;      // the operand's second row
     MXVECTOR3 expected;  // the result's second row
+    bool normalised;     // whether the operator normalises that row
 };
 void PrintTo(const RotationRowCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+constexpr float kSelectedNormalise = 2e-6f;
 
 class RotationRow : public MatrixOperand, public ::testing::WithParamInterface<RotationRowCase> {};
 
@@ -249,10 +252,25 @@ TEST_P(RotationRow, RowsCountingAsZeroAreNotNormalised) {
     m._24 = 8;
     m._44 = 0;
     const MXMATRIX r = Run(4, m);
-    EXPECT_TRUE(BitEqual(MXVECTOR3{r._21, r._22, r._23}, c.expected))
-        << MXVECTOR3{r._21, r._22, r._23};
-    EXPECT_TRUE(BitEqual(MXVECTOR4{r._11, r._12, r._13, r._14}, MXVECTOR4{1, 0, 0, 0}));
-    EXPECT_TRUE(BitEqual(MXVECTOR4{r._31, r._32, r._33, r._34}, MXVECTOR4{0, 0, 1, 0}));
+    // A row counting as zero is copied as it is, bit for bit; the others are
+    // normalised by the selected family's routine: the x87 one's table
+    // estimate is good to 1.5e-6, the others' to a few units in the last
+    // place.
+    const MXVECTOR3 row2{r._21, r._22, r._23};
+    if (c.normalised) {
+        EXPECT_NEAR(row2.x, c.expected.x, kSelectedNormalise) << row2;
+        EXPECT_NEAR(row2.y, c.expected.y, kSelectedNormalise) << row2;
+        EXPECT_NEAR(row2.z, c.expected.z, kSelectedNormalise) << row2;
+    } else {
+        EXPECT_TRUE(BitEqual(row2, c.expected)) << row2;
+    }
+    for (const auto& [row, unit] : {std::pair{MXVECTOR4{r._11, r._12, r._13, r._14}, MXVECTOR4{1, 0, 0, 0}},
+                                    std::pair{MXVECTOR4{r._31, r._32, r._33, r._34}, MXVECTOR4{0, 0, 1, 0}}}) {
+        EXPECT_NEAR(row.x, unit.x, kSelectedNormalise);
+        EXPECT_NEAR(row.y, unit.y, kSelectedNormalise);
+        EXPECT_NEAR(row.z, unit.z, kSelectedNormalise);
+        EXPECT_EQ(row.w, unit.w);
+    }
     EXPECT_EQ(r._24, 0.0f);  // the stored matrix's fourth column
     EXPECT_EQ(r._44, 1.0f);
 }
@@ -261,11 +279,11 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RotationRow,
-    ::testing::Values(RotationRowCase{"Zero", {0, 0, 0}, {0, 0, 0}},
-                      RotationRowCase{"NegativeZero", {-0.0f, 0, -0.0f}, {-0.0f, 0, -0.0f}},
+    ::testing::Values(RotationRowCase{"Zero", {0, 0, 0}, {0, 0, 0}, false},
+                      RotationRowCase{"NegativeZero", {-0.0f, 0, -0.0f}, {-0.0f, 0, -0.0f}, false},
                       // NaN compares neither less nor greater: counts as zero.
-                      RotationRowCase{"NaNAndZeros", {kNaN, 0, 0}, {kNaN, 0, 0}},
-                      RotationRowCase{"Scaled", {0, -5, 0}, {0, -1, 0}}),
+                      RotationRowCase{"NaNAndZeros", {kNaN, 0, 0}, {kNaN, 0, 0}, false},
+                      RotationRowCase{"Scaled", {0, -5, 0}, {0, -1, 0}, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Code 6 ----

@@ -159,16 +159,20 @@ MXPLANE PlaneOf(const MXMATRIX& m) {
     return {m._31, m._32, m._33, -(m._43 * m._33 + m._42 * m._32 + m._41 * m._31)};
 }
 
+// The reflection comes from the routine the processor selection put in force:
+// within a few units of the last place of the exact matrix.
+constexpr float kSelectedRoutine = 1e-6f;
+
 TEST_F(VectorOps, ReflectWithoutOperandUsesThePlaneYZero) {
     const MXMATRIX r = Run(8, [](Rux_MatrixOperator&) {});
-    EXPECT_TRUE(Near(r, Scaling(1, -1, 1), 1e-7f)) << r;
+    EXPECT_TRUE(Near(r, Scaling(1, -1, 1), kSelectedRoutine)) << r;
 }
 
 TEST_F(VectorOps, ReflectAboutThePlaneOfTheOperand) {
     // Third row (0, 0, 1) through (0, 2, 0): the plane z = 0.
     const MXMATRIX r =
         Run(8, [&](Rux_MatrixOperator& op) { LinkMatrix(op, "M", Translation(0, 2, 0), 0); });
-    EXPECT_TRUE(Near(r, Scaling(1, 1, -1), 1e-7f)) << r;
+    EXPECT_TRUE(Near(r, Scaling(1, 1, -1), kSelectedRoutine)) << r;
     EXPECT_EQ(Calls(), CallList{"M.matrix"});
 
     mxtest::Random random(8);

@@ -84,6 +84,26 @@ typedef struct MXVIEWPORT {
     float MinZ, MaxZ;
 } MXVIEWPORT;
 
+/* ---- Processor-specific routines ---- */
+
+/* The dispatch state: which family of routines the selection put in force. */
+enum MxDispatchState {
+    DispatchNotInitialised = 0xFFFF, /* no selection made (at load, and after FALSE) */
+    DispatchPlain = 0,               /* reference routines, x87 ones in entries 0 to 7 */
+    Dispatch3DNow = 1,
+    DispatchSSE2 = 2,
+    DispatchSSE = 3
+};
+
+/* enable nonzero (TRUE): makes the selection if none is in force and returns
+ * the state (DispatchPlain to DispatchSSE). The first call of any dispatched
+ * function does this by itself. The environment variable
+ * DisableMxCpuOptimizations=1 keeps the tuned routines out (the x87 ones
+ * stay). enable zero (FALSE): puts the reference routines behind every
+ * function and returns DispatchNotInitialised; only a later call with TRUE
+ * selects again. Results differ between families only in the last bits. */
+MX_API uint32_t MxCpuOptimizations(int enable);
+
 /* True when -2^-23 <= a - b <= 2^-23 (absolute, not scaled); false for NaN. */
 MX_API bool FloatNearlyEqual(float a, float b);
 
