@@ -14,17 +14,17 @@
 #include "families.h"
 #include "function_table.h"
 #include "mx/mx.h"
+#include "opt_out.h"
+#include "processor_features.h"
 #include "selection.h"
 
 namespace mx::dispatch {
 
 namespace {
 
-constexpr std::uint32_t kRegDword = 4;
-constexpr const char* kOptOutValueName = "DisableMxCpuOptimizations";
-constexpr std::uint32_t kFeatureSse = 6;
-constexpr std::uint32_t kFeature3DNow = 7;
-constexpr std::uint32_t kFeatureSse2 = 10;
+using platform::kFeature3DNow, platform::kOptOutValueName, platform::kRegDword;
+constexpr std::uint32_t kFeatureSse = platform::kFeatureXmmi;
+constexpr std::uint32_t kFeatureSse2 = platform::kFeatureXmmi64;
 
 std::atomic<std::uint32_t> gState{DispatchNotInitialised};
 std::atomic<const SelectionPlatform*> gPlatform{nullptr};  // null: the native one

@@ -1,5 +1,6 @@
 #include "function_table.h"
 
+#include "cpu_probes.h"
 #include "families.h"
 
 namespace mx {
@@ -24,11 +25,6 @@ const RoutineTable& k3DNowExtendedInstalled = amd3dnow::kExtendedRoutines;
 const RoutineTable& k3DNowInstalled = amd3dnow_model::kRoutines;
 const RoutineTable& k3DNowExtendedInstalled = amd3dnow_model::kExtendedRoutines;
 #endif
-
-constexpr std::uint32_t kCpuidMmx = 0x20;
-constexpr std::uint32_t kCpuid3DNow = 0x80;
-constexpr std::uint32_t kCpuid3DNowExtended = 0x100;
-constexpr std::uint32_t kCpuidMmxExtensions = 0x200;
 
 }  // namespace
 
@@ -72,6 +68,8 @@ void InstallSse2([[maybe_unused]] FunctionTable& table) {
 }
 
 void Install3DNow(FunctionTable& table, std::uint32_t cpuidFlags) {
+    using platform::kCpuidMmx, platform::kCpuid3DNow, platform::kCpuid3DNowExtended,
+        platform::kCpuidMmxExtensions;
     if ((cpuidFlags & kCpuidMmx) == 0 || (cpuidFlags & kCpuid3DNow) == 0) return;
     Install(table, k3DNowInstalled);
     if ((cpuidFlags & kCpuid3DNowExtended) != 0 && (cpuidFlags & kCpuidMmxExtensions) != 0)

@@ -1,9 +1,9 @@
 #include "processor_features.h"
 
 #if defined(__i386__) && defined(__linux__)
+#include <fcntl.h>
 #include <sys/auxv.h>
-
-#include <cstdio>
+#include <unistd.h>
 #endif
 
 namespace mx::platform {
@@ -29,18 +29,19 @@ bool Leaf1EdxHas(CpuidQuery cpuid, std::uint32_t bit) {
 // AT_HWCAP as the kernel wrote it into the auxiliary vector, or 0 when that
 // cannot be read. getauxval(AT_HWCAP) will not do: on x86 glibc answers it
 // with bits of its own, for its library search paths, not the kernel's.
+// Read with plain system calls: the selection allocates nothing.
 std::uint32_t KernelHwcap() {
-    std::FILE* const file = std::fopen("/proc/self/auxv", "rb");
-    if (file == nullptr) return 0;
+    const int fd = ::open("/proc/self/auxv", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
     std::uint32_t hwcap = 0;
     unsigned long entry[2] = {};  // type, value: the process's word size
-    while (std::fread(entry, sizeof entry, 1, file) == 1 && entry[0] != AT_NULL) {
+    while (::read(fd, entry, sizeof entry) == static_cast<ssize_t>(sizeof entry) && entry[0] != AT_NULL) {
         if (entry[0] == AT_HWCAP) {
             hwcap = static_cast<std::uint32_t>(entry[1]);
             break;
         }
     }
-    std::fclose(file);
+    ::close(fd);
     return hwcap;
 }
 #endif
