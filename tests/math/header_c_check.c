@@ -20,3 +20,8 @@ float mx_c_translate_and_scale_x(float x) {
 int mx_c_nearly_equal(float a, float b) {
     return FloatNearlyEqual(a, b) ? 1 : 0;
 }
+
+uint32_t mx_c_dispatch_state(void) {
+    const enum MxDispatchState state = (enum MxDispatchState)MxCpuOptimizations(1);
+    return (uint32_t)state;
+}

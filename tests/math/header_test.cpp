@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <type_traits>
 
 #include "header_c_check.h"
@@ -22,6 +24,13 @@ TEST(PublicHeader, CallableFromC) {
     EXPECT_EQ(mx_c_translate_and_scale_x(3.0f), 26.0f);
     EXPECT_EQ(mx_c_nearly_equal(1.0f, 1.0f), 1);
     EXPECT_EQ(mx_c_nearly_equal(1.0f, 2.0f), 0);
+
+    // The selection from C gives what it gives from C++; then the reference
+    // routines again, which the other tests here state.
+    const std::uint32_t state = mx_c_dispatch_state();
+    EXPECT_EQ(state, MxCpuOptimizations(1));
+    EXPECT_LE(state, static_cast<std::uint32_t>(DispatchSSE));
+    EXPECT_EQ(MxCpuOptimizations(0), static_cast<std::uint32_t>(DispatchNotInitialised));
 }
 
 }  // namespace
