@@ -1,5 +1,6 @@
-/* Prints a few matrices built by the Mx library: a left-handed look-at view,
- * an orthographic projection, their product, and a point carried through it. */
+/* Prints the family of routines that Mx chose for this processor, then a few
+ * matrices built by the library: a left-handed look-at view, an orthographic
+ * projection, their product, and a point carried through it. */
 #include <stdio.h>
 
 #include "mx/mx.h"
@@ -14,6 +15,18 @@ static void print_matrix(const char* title, const MXMATRIX* m) {
     }
 }
 
+/* The dispatch state's name: which family of routines serves the library's
+ * functions. */
+static const char* family_name(uint32_t state) {
+    switch (state) {
+    case DispatchPlain: return "plain";
+    case Dispatch3DNow: return "3DNow!";
+    case DispatchSSE2: return "SSE2";
+    case DispatchSSE: return "SSE";
+    default: return "none selected";
+    }
+}
+
 int main(void) {
     const MXVECTOR3 eye = {0.0f, 3.0f, -10.0f};
     const MXVECTOR3 at = {0.0f, 0.0f, 0.0f};
@@ -21,7 +34,11 @@ int main(void) {
     const MXVECTOR3 corner = {1.0f, 1.0f, 1.0f};
     MXMATRIX view, projection, viewProjection, spin;
     MXVECTOR3 projected;
+    /* The first call of any dispatched function makes the selection by
+     * itself; asking for it here lets the program say what it got. */
+    const uint32_t state = MxCpuOptimizations(1);
 
+    printf("math routines: %s (state %u)\n", family_name(state), (unsigned)state);
     MxMatrixLookAtLH(&view, &eye, &at, &up);
     MxMatrixOrthoLH(&projection, 8.0f, 6.0f, 0.5f, 100.0f);
     MxMatrixMultiply(&viewProjection, &view, &projection);
