@@ -15,6 +15,7 @@
 
 #include "diagnostics.h"
 #include "evaluation.h"
+#include "mx/mx.h"
 #include "file_io.h"
 #include "live_scene.h"
 #include "module_loader.h"
@@ -81,7 +82,8 @@ void PrintHelp(std::ostream& out) {
            "                        "
         << DefaultModuleDirectory()
         << ")\n"
-           "      --stats           print load time, time per pass and peak memory to stderr\n"
+           "      --stats           print load time, time per pass, peak memory and the math\n"
+           "                        routines chosen for this processor to stderr\n"
            "  -h, --help            show this help and exit\n"
            "\n"
            "The picture shows the drawn objects seen through the device's view and projection\n"
@@ -305,6 +307,19 @@ std::size_t PeakMemoryKiB() {
     return static_cast<std::size_t>(usage.ru_maxrss);  // kilobytes on Linux
 }
 
+// The family of math routines that the dispatched Mx functions run here. This
+// is this program's copy of the library; the module links its own and makes
+// its own choice, on the same processor and environment, so the same one.
+const char* MathRoutines(std::uint32_t state) {
+    switch (state) {
+    case DispatchPlain: return "plain";
+    case Dispatch3DNow: return "3DNow!";
+    case DispatchSSE2: return "SSE2";
+    case DispatchSSE: return "SSE";
+    default: return "none";
+    }
+}
+
 int Run(const Options& o, std::ostream& out, std::ostream& err) {
     const Clock::time_point readStart = Clock::now();
     const std::vector<unsigned char> bytes = ReadWholeFile(o.scene);
@@ -392,14 +407,16 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     }
 
     if (o.stats) {
+        const std::uint32_t dispatchState = MxCpuOptimizations(1);
         char line[512];
         std::snprintf(line, sizeof line,
                       "stats: file_bytes=%zu channels=%zu operators=%zu read_ms=%.3f "
                       "module_ms=%.3f load_ms=%.3f prepare_ms=%.3f passes=%u pass_ms=%.4f "
-                      "peak_rss_kib=%zu\n",
+                      "peak_rss_kib=%zu math_routines=%s dispatch_state=%u\n",
                       bytes.size(), scene->channels.size(), evaluator.Operators().size(), readMs,
                       moduleMs, loadMs, prepareMs, scene->passes,
-                      scene->passes == 0 ? 0.0 : passMs / scene->passes, PeakMemoryKiB());
+                      scene->passes == 0 ? 0.0 : passMs / scene->passes, PeakMemoryKiB(),
+                      MathRoutines(dispatchState), static_cast<unsigned>(dispatchState));
         err << line;
     }
     if (o.roundTrip && roundTrip.differing != 0) {

@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace hosttest {
 
-RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits) {
+RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits,
+                  const Environment& environment) {
     TempDir capture;
     const std::string outPath = capture.Path("stdout").string();
     const std::string errPath = capture.Path("stderr").string();
@@ -23,6 +26,23 @@ RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits)
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    // This process's environment with the changes made; built before the
+    // fork, which leaves the child only async-signal-safe calls.
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const bool changed = std::any_of(environment.begin(), environment.end(), [&](const std::string& v) {
+            return nameOf(v) == nameOf(*e);
+        });
+        if (!changed) variables.emplace_back(*e);
+    }
+    for (const std::string& v : environment) {
+        if (v.find('=') != std::string::npos) variables.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -36,7 +56,7 @@ RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits)
             const rlimit limit{limits.maxFileBytes, limits.maxFileBytes};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;

@@ -20,8 +20,13 @@ struct RunLimits {
     std::size_t maxFileBytes = 0;
 };
 
+// Changes to this process's environment for the program: "NAME=VALUE" sets a
+// variable, a bare "NAME" removes it.
+using Environment = std::vector<std::string>;
+
 // Runs the program with `args` (no shell involved).
-RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits = {});
+RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits = {},
+                  const Environment& environment = {});
 
 // A fresh directory, removed with its content at the end of the test.
 class TempDir {
