@@ -8,13 +8,6 @@
 
 namespace mx {
 
-#if MX_HAVE_3DNOW_FAMILIES
-namespace amd3dnow {
-extern const RoutineTable kRoutines;
-extern const RoutineTable kExtendedRoutines;
-}  // namespace amd3dnow
-#endif
-
 namespace {
 
 constexpr std::array kFamilies{

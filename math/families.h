@@ -56,6 +56,12 @@ namespace amd3dnow_model {
 extern const RoutineTable kRoutines;
 extern const RoutineTable kExtendedRoutines;
 }  // namespace amd3dnow_model
+#if defined(MX_HAVE_3DNOW_FAMILIES)  // the library's own sources know whether they exist
+namespace amd3dnow {
+extern const RoutineTable kRoutines;
+extern const RoutineTable kExtendedRoutines;
+}  // namespace amd3dnow
+#endif
 
 // Every family built for this target, the reference family first.
 std::span<const Family> Families();

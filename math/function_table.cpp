@@ -5,13 +5,6 @@
 
 namespace mx {
 
-#if MX_HAVE_3DNOW_FAMILIES
-namespace amd3dnow {
-extern const RoutineTable kRoutines;
-extern const RoutineTable kExtendedRoutines;
-}  // namespace amd3dnow
-#endif
-
 namespace dispatch {
 
 namespace {
