@@ -3,6 +3,11 @@
 // family's routine for it (the reference routine, x86, SSE, SSE2), each called
 // through a pointer as the function table calls it.
 //
+// The processor selection is made before anything is timed, so the public
+// entries run the routines chosen for this machine; each entry's benchmark is
+// labelled with the family whose routine its table entry holds, the one to
+// compare it with for the cost of the entry itself.
+//
 // Every benchmark cycles through kCount inputs made once from a fixed seed and
 // hands each result to the optimiser barrier, so no call is folded or hoisted.
 // Names are Operation/Library, so peers sit together in the report.
@@ -27,6 +32,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
@@ -48,6 +54,7 @@
 #include <vector>
 
 #include "families.h"
+#include "function_table.h"
 #include "mx/mx.h"
 
 namespace {
@@ -394,7 +401,7 @@ struct OutputOf<void (Op::*)(std::size_t, Out&) const> {
 };
 
 template <class Out, class Op>
-void Cycle(benchmark::State& state, Op op) {
+void Cycle(benchmark::State& state, Op op, const std::string& label) {
     Out out{};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -403,11 +410,13 @@ void Cycle(benchmark::State& state, Op op) {
         benchmark::ClobberMemory();
         i = (i + 1) & kMask;
     }
+    if (!label.empty()) state.SetLabel(label);
 }
 
 // Registers `name` ("Operation/Library") and records its first results.
 template <class Op>
-void Add(const std::string& name, Op op, Compare compare = Compare::kValues) {
+void Add(const std::string& name, Op op, Compare compare = Compare::kValues,
+         const std::string& label = {}) {
     using Out = typename OutputOf<Op>::type;
     Recorded r{name, compare, {}};
     for (std::size_t i = 0; i < kChecked; ++i) {
@@ -416,8 +425,9 @@ void Add(const std::string& name, Op op, Compare compare = Compare::kValues) {
         Append(r.values, out);
     }
     recorded.push_back(std::move(r));
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [op](benchmark::State& state) { Cycle<Out>(state, op); });
+    benchmark::RegisterBenchmark(name.c_str(), [op, label](benchmark::State& state) {
+        Cycle<Out>(state, op, label);
+    });
 }
 
 // The output type of a call `void(Routine fn, std::size_t input, Out& out)`.
@@ -428,15 +438,27 @@ struct CallOutputOf<void (Call::*)(Routine, std::size_t, Out&) const> {
     using type = Out;
 };
 
+// The family whose routine the function table holds for an entry.
+template <class Routine>
+std::string InstalledFamily(Routine mx::RoutineTable::*member) {
+    const Routine installed = mx::dispatch::Contents(mx::dispatch::gFunctionTable).*member;
+    for (const mx::Family& family : mx::Families()) {
+        if (family.routines->*member == installed) return std::string(family.name);
+    }
+    return "unknown";
+}
+
 // Registers a dispatched function: its public entry, as a user calls it, as
-// "Operation/Mx", and every family's routine for it, called through a pointer
-// as the function table calls it, as "Operation/Mx-<family>". `call` makes one
-// call of the routine it is given.
+// "Operation/Mx" labelled with the family its table entry holds, and every
+// family's routine for it, called through a pointer as the function table
+// calls it, as "Operation/Mx-<family>". `call` makes one call of the routine
+// it is given.
 template <class Routine, class Call>
 void AddMx(const char* operation, Routine entry, Routine mx::RoutineTable::*member, Call call) {
     using Out = typename CallOutputOf<Call>::type;
     const std::string op = operation;
-    Add(op + "/Mx", [entry, call](std::size_t i, Out& o) { call(entry, i, o); });
+    Add(op + "/Mx", [entry, call](std::size_t i, Out& o) { call(entry, i, o); }, Compare::kValues,
+        InstalledFamily(member));
     for (const mx::Family& family : mx::Families()) {
         const Routine routine = family.routines->*member;
         if (routine == nullptr || !mx::ProcessorHas(family.needs)) continue;
@@ -1181,6 +1203,10 @@ void AddFloatCompareBenchmark() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The selection first: the public entries' benchmarks time the chosen
+    // routines, never the first-call stubs.
+    const std::uint32_t state = MxCpuOptimizations(1);
+    benchmark::AddCustomContext("mx_dispatch_state", std::to_string(state));
     Generate();
     AddMatrixBenchmarks();
     AddTransformBuilderBenchmarks();

@@ -6,6 +6,11 @@
   results_table.py --families math.json
                                    the families' routines alone, each against
                                    the reference routine
+  results_table.py --entries math.json
+                                   each public entry against the routine that
+                                   its table entry holds, called through a
+                                   pointer (the entry's benchmark label names
+                                   that routine's family)
 
 Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
 the public entry, "Mx-<family>" a family's routine); anything else is listed
@@ -92,6 +97,22 @@ def family_table(benchmarks):
         print(f"| {op} | " + " | ".join(cells) + " |")
 
 
+def entries_table(benchmarks):
+    """Each public entry against the routine its table entry holds."""
+    times, labels = {}, {}
+    for b in benchmarks:
+        op, _, lib = b["name"].partition("/")
+        times.setdefault(op, {})[lib] = b["cpu_time"]
+        if lib == "Mx" and b.get("label"):
+            labels[op] = b["label"]
+    print("| operation | routine in the table | public entry | routine through a pointer | entry / routine |")
+    print("|---|---|---:|---:|---:|")
+    for op, family in labels.items():
+        entry, routine = times[op]["Mx"], times[op].get("Mx-" + family)
+        ratio = f"{entry / routine:.2f}" if routine else ""
+        print(f"| {op} | {family} | {fmt(entry)} | {fmt(routine) if routine else ''} | {ratio} |")
+
+
 def plain_table(benchmarks):
     print("| benchmark | time | unit |")
     print("|---|---:|---|")
@@ -102,6 +123,9 @@ def plain_table(benchmarks):
 def main():
     if sys.argv[1] == "--families":
         family_table(load(sys.argv[2]))
+        return
+    if sys.argv[1] == "--entries":
+        entries_table(load(sys.argv[2]))
         return
     benchmarks = load(sys.argv[1])
     if all(b["name"].count("/") == 1 for b in benchmarks):
