@@ -10,7 +10,8 @@
                                    each public entry against the routine that
                                    its table entry holds, called through a
                                    pointer (the entry's benchmark label names
-                                   that routine's family)
+                                   that routine's family); wants the single
+                                   repetitions, not aggregates only
 
 Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
 the public entry, "Mx-<family>" a family's routine); anything else is listed
@@ -19,6 +20,7 @@ routine against the fastest peer (at or below 1.00 meets the goal). Times are CP
 render passes, as the benchmark reports them).
 """
 import json
+import statistics
 import sys
 
 
@@ -97,20 +99,32 @@ def family_table(benchmarks):
         print(f"| {op} | " + " | ".join(cells) + " |")
 
 
-def entries_table(benchmarks):
-    """Each public entry against the routine its table entry holds."""
+def entries_table(path):
+    """Each public entry against the routine its table entry holds, from the
+    single repetitions: the fastest of each (the least disturbed on a shared
+    machine) and the medians."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
     times, labels = {}, {}
-    for b in benchmarks:
-        op, _, lib = b["name"].partition("/")
-        times.setdefault(op, {})[lib] = b["cpu_time"]
+    for b in data["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        op, _, lib = b["run_name"].partition("/")
+        times.setdefault(op, {}).setdefault(lib, []).append(b["cpu_time"])
         if lib == "Mx" and b.get("label"):
             labels[op] = b["label"]
-    print("| operation | routine in the table | public entry | routine through a pointer | entry / routine |")
-    print("|---|---|---:|---:|---:|")
-    for op, family in labels.items():
+    print("| operation | routine in the table | public entry | routine through a pointer "
+          "| entry / routine | difference | medians: entry / routine |")
+    print("|---|---|---:|---:|---:|---:|---:|")
+    for op, family in sorted(labels.items()):
         entry, routine = times[op]["Mx"], times[op].get("Mx-" + family)
-        ratio = f"{entry / routine:.2f}" if routine else ""
-        print(f"| {op} | {family} | {fmt(entry)} | {fmt(routine) if routine else ''} | {ratio} |")
+        if not routine:
+            print(f"| {op} | {family} | {fmt(min(entry))} | | | | |")
+            continue
+        fastest = min(entry) / min(routine)
+        medians = statistics.median(entry) / statistics.median(routine)
+        print(f"| {op} | {family} | {fmt(min(entry))} | {fmt(min(routine))} | {fastest:.2f} "
+              f"| {min(entry) - min(routine):+.2f} | {medians:.2f} |")
 
 
 def plain_table(benchmarks):
@@ -125,7 +139,7 @@ def main():
         family_table(load(sys.argv[2]))
         return
     if sys.argv[1] == "--entries":
-        entries_table(load(sys.argv[2]))
+        entries_table(sys.argv[2])
         return
     benchmarks = load(sys.argv[1])
     if all(b["name"].count("/") == 1 for b in benchmarks):
