@@ -58,7 +58,7 @@ std::uint32_t StateFromCpuid() {
 
 const char* StateName(std::uint32_t state) {
     switch (state) {
-    case DispatchPlain: return "plain x87 (0)";
+    case DispatchPlain: return "plain (0)";
     case Dispatch3DNow: return "3DNow! (1)";
     case DispatchSSE2: return "SSE2 (2)";
     case DispatchSSE: return "SSE (3)";
