@@ -21,7 +21,15 @@ struct FunctionTable {
 #undef MX_TABLE_ENTRY
 };
 
-extern FunctionTable gFunctionTable;
+// Hidden, so that code built as position-independent reaches the table
+// directly instead of through the global offset table: each public entry
+// is then a single indirect jump.
+#if defined(__GNUC__) || defined(__clang__)
+#define MX_DISPATCH_HIDDEN __attribute__((visibility("hidden")))
+#else
+#define MX_DISPATCH_HIDDEN
+#endif
+extern MX_DISPATCH_HIDDEN FunctionTable gFunctionTable;
 
 // The first-call stubs, which the table holds at load.
 extern const RoutineTable kFirstCallStubs;
