@@ -15,8 +15,8 @@
 
 Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
 the public entry, "Mx-<family>" a family's routine); anything else is listed
-as it stands. The last column of the math table is the SSE2 installer's
-routine against the fastest peer (at or below 1.00 meets the goal). Times are CPU time in nanoseconds (milliseconds for
+as it stands. The last column of the math table is the public entry against
+the fastest peer (at or below 1.00 meets the goal). Times are CPU time in nanoseconds (milliseconds for
 render passes, as the benchmark reports them).
 """
 import json
@@ -38,38 +38,31 @@ def fmt(value):
     return f"{value:.3g}" if value < 100 else f"{value:.0f}"
 
 
-# The SSE2 installer's routine for an operation: the SSE2 family's where it has
-# one, else the SSE family's, except the quaternion inverse, which it leaves on
-# the reference routine.
-SSE2_INSTALLER_SKIPS = {"QuaternionInverse"}
-
-
-def sse2_installer_time(op, times):
-    if "Mx-SSE2" in times:
-        return times["Mx-SSE2"]
-    if "Mx-SSE" in times and op not in SSE2_INSTALLER_SKIPS:
-        return times["Mx-SSE"]
-    return None
-
-
 def math_table(benchmarks):
+    """The public entries, as a user calls them, beside the families' routines
+    and the peers; the portable models of the 3DNow! instructions have a table
+    of their own (--families)."""
     peers = ["Eigen", "GLM", "cglm"]
     families = []
-    rows = {}
+    rows, routines = {}, {}
     for b in benchmarks:
         op, _, lib = b["name"].partition("/")
+        if "model" in lib:
+            continue
         rows.setdefault(op, {})[lib] = b["cpu_time"]
+        if lib == "Mx":
+            routines[op] = b.get("label", "")
         if lib.startswith("Mx-") and lib not in families:
             families.append(lib)
     libraries = ["Mx"] + families + peers
-    print("| operation | " + " | ".join(libraries) + " | SSE2 installer / fastest peer |")
-    print("|---|" + "---:|" * (len(libraries) + 1))
+    print("| operation | routine behind the entry | " + " | ".join(libraries)
+          + " | Mx / fastest peer |")
+    print("|---|---|" + "---:|" * (len(libraries) + 1))
     for op, times in rows.items():
         cells = [fmt(times[lib]) if lib in times else "" for lib in libraries]
-        installed = sse2_installer_time(op, times)
         fastest = min((times[p] for p in peers if p in times), default=None)
-        ratio = f"{installed / fastest:.2f}" if installed and fastest else ""
-        print(f"| {op} | " + " | ".join(cells) + f" | {ratio} |")
+        ratio = f"{times['Mx'] / fastest:.2f}" if "Mx" in times and fastest else ""
+        print(f"| {op} | {routines.get(op, '')} | " + " | ".join(cells) + f" | {ratio} |")
 
 
 def family_table(benchmarks):
