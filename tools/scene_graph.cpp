@@ -1,5 +1,6 @@
 #include "scene_graph.h"
 
+#include <span>
 #include <unordered_map>
 
 #include "diagnostics.h"
@@ -24,16 +25,29 @@ void SceneGraph::AddEdge(std::size_t from, std::size_t to, std::string place) {
     edges_[from].push_back(Edge{to, std::move(place)});
 }
 
+std::string SceneGraph::CyclePath(std::span<const Frame> cycle) const {
+    // A long cycle is shown by its first few names and its last one, with its length, so
+    // that the message stays a line however many channels the cycle passes through.
+    constexpr std::size_t kShownFirst = 3;
+    const bool shortened = cycle.size() > kShownFirst + 2;
+    const std::size_t shown = shortened ? kShownFirst : cycle.size();
+    std::string path;
+    for (std::size_t i = 0; i < shown; ++i) path += Quoted(names_[cycle[i].node]) + " -> ";
+    if (shortened) path += "... -> " + Quoted(names_[cycle.back().node]) + " -> ";
+    path += Quoted(names_[cycle.front().node]);
+    if (shortened) {
+        path += " (" + std::to_string(cycle.size()) + " links; " +
+                std::to_string(cycle.size() - shown - 1) + " names not shown)";
+    }
+    return path;
+}
+
 std::vector<std::size_t> SceneGraph::DependencyOrder() const {
     // Depth first without recursion: chains of operators may be very long.
     enum : unsigned char { kNew, kOpen, kDone };
     std::vector<unsigned char> state(edges_.size(), kNew);
     std::vector<std::size_t> order;
     order.reserve(edges_.size());
-    struct Frame {
-        std::size_t node;
-        std::size_t next;
-    };
     std::vector<Frame> stack;
     for (std::size_t start = 0; start < edges_.size(); ++start) {
         if (state[start] != kNew) continue;
@@ -54,12 +68,8 @@ std::vector<std::size_t> SceneGraph::DependencyOrder() const {
             } else if (state[edge.to] == kOpen) {
                 std::size_t first = 0;
                 while (stack[first].node != edge.to) ++first;
-                std::string path;
-                for (std::size_t i = first; i < stack.size(); ++i) {
-                    path += Quoted(names_[stack[i].node]) + " -> ";
-                }
-                path += Quoted(names_[edge.to]);
-                const std::string what = "cycle in the channel graph: " + path;
+                const std::string what = "cycle in the channel graph: " +
+                                         CyclePath(std::span(stack).subspan(first));
                 if (edge.place.empty()) Fail(what);
                 FailAt(edge.place, what);
             }

@@ -5,6 +5,7 @@
 #define CORVIEL_HOST_SCENE_GRAPH_H
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     void AddEdge(std::size_t from, std::size_t to, std::string place);
 
     // Throws ToolError "place: cycle in the channel graph: a -> b -> a" for the first cycle
-    // found. Otherwise returns every node, each after all the nodes it depends on.
+    // found (a long one shortened to "a -> b -> c -> ... -> z -> a (N links; ...)").
+    // Otherwise returns every node, each after all the nodes it depends on.
     std::vector<std::size_t> DependencyOrder() const;
 
 private:
@@ -34,6 +36,14 @@ private:
         std::size_t to;
         std::string place;
     };
+    // A node on the depth-first path, with the next of its edges to follow.
+    struct Frame {
+        std::size_t node;
+        std::size_t next;
+    };
+
+    // The names along `cycle` (nodes of the path, the first depending on the last).
+    std::string CyclePath(std::span<const Frame> cycle) const;
 
     std::size_t channels_;
     std::vector<std::string> names_;
