@@ -1,6 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <string>
@@ -148,25 +151,63 @@ bool KelFileSaver::Finish() noexcept {
 }
 
 bool KelFileSaver::SaveToFile(const char* path) {
-    if (path == nullptr || *path == '\0' || !Finish()) return false;
-    // A fresh temporary beside the target, so the rename stays on one file system.
+    if (path == nullptr || *path == '\0') return Fail("no file name to save to");
+    if (!Finish()) return false;
+    // A fresh temporary beside the target, so the rename stays on one file system; never an
+    // existing file, which may be someone else's.
     std::string temp;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = std::string(path) + ".tmp" + std::to_string(attempt);
-        file = std::fopen(temp.c_str(), "wbx");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return CannotWrite(path, errno);
     }
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes_.data(), 1, bytes_.size(), file) == bytes_.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written) {
-        std::error_code error;
-        std::filesystem::rename(temp, path, error);
-        if (!error) return true;
+    if (fd < 0) return CannotWrite(path, EEXIST);
+
+    // Every step is checked: a short write (full disk, file-size limit), a failed flush to
+    // the device or a failed close leaves a partial temporary, which must not replace the
+    // previous file.
+    int error = 0;
+    const unsigned char* p = bytes_.data();
+    std::size_t left = bytes_.size();
+    while (left > 0 && error == 0) {
+        const ssize_t put = ::write(fd, p, left);
+        if (put > 0) {
+            p += put;
+            left -= static_cast<std::size_t>(put);
+        } else if (put == 0) {
+            error = ENOSPC;
+        } else if (errno != EINTR) {
+            error = errno;
+        }
     }
-    std::remove(temp.c_str());
-    return false;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path) != 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(temp.c_str());
+    return CannotWrite(path, error);
+}
+
+bool KelFileSaver::CannotWrite(const char* path, int error) noexcept {
+    const char* reason = "I/O error";
+    std::string text;
+    try {
+        text = std::generic_category().message(error);
+        reason = text.c_str();
+    } catch (...) {
+    }
+    // A path too long for the message loses its beginning, never the reason.
+    constexpr char kPrefix[] = "cannot write ";
+    const std::size_t fixed = (sizeof kPrefix - 1) + 2 + std::strlen(reason);
+    const std::size_t room = fixed + 4 < sizeof error_ ? sizeof error_ - 1 - fixed : 3;
+    const std::size_t length = std::strlen(path);
+    const bool elided = length > room;
+    const char* shown = elided ? path + (length - room + 3) : path;
+    char message[sizeof error_];
+    std::snprintf(message, sizeof message, "%s%s%s: %s", kPrefix, elided ? "..." : "", shown,
+                  reason);
+    return Fail(message);
 }
 
 void KelFileSaver::SetByteLimit(std::size_t limit) noexcept {

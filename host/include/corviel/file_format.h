@@ -53,8 +53,9 @@ class CORVIEL_API KelFileSaver {
 
     // Checks the last block is complete and no section is open; true if the image is valid.
     bool Finish() noexcept;
-    // Finish, then writes the image to a temporary file beside `path` and renames it over
-    // `path`. On any failure `path` is left as it was and the temporary file is removed.
+    // Finish, then writes the image to a temporary file beside `path`, flushes it to the
+    // device and renames it over `path`. On any failure `path` is left as it was, the
+    // temporary file is removed, and the saver fails with "cannot write PATH: reason".
     bool SaveToFile(const char* path);
 
     // Test hook standing for a full disk: a write that would grow the image beyond `limit`
@@ -71,6 +72,8 @@ class CORVIEL_API KelFileSaver {
 
   private:
     bool Fail(const char* reason) noexcept;
+    // Fails with "cannot write PATH: " and the text of `error` (an errno value).
+    bool CannotWrite(const char* path, int error) noexcept;
     bool Append(const void* data, std::size_t size) noexcept;
     bool CloseBlock() noexcept;
     void PutU32(std::size_t offset, std::uint32_t value) noexcept;
@@ -83,7 +86,7 @@ class CORVIEL_API KelFileSaver {
     std::size_t blockRemaining_;
     std::size_t byteLimit_;
     bool failed_;
-    char error_[96];
+    char error_[512];
 };
 
 // Reads a file image. Open validates the whole structure (header, payload size, every block
