@@ -89,6 +89,8 @@ void WriteFileAtomically(const std::string& path, std::span<const unsigned char>
             if (errno == EINTR) continue;
             abandon(errno);
         }
+        // Nothing written and no error: no room, and retrying would spin.
+        if (put == 0) abandon(ENOSPC);
         done += static_cast<std::size_t>(put);
     }
     // A new file is readable by others as an ordinary created file would be.
