@@ -1,6 +1,7 @@
 // Hermite, Catmull-Rom and barycentric interpolation of vectors.
 #include <array>
 
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -43,8 +44,7 @@ V* Hermite(V* out, const V* v1, const V* t1, const V* v2, const V* t2, float s) 
     const double h3 = -2.0 * u3 + 3.0 * u2;
     const double h4 = u3 - u2;
     for (auto c : Components<V>::kAll) {
-        out->*c =
-            static_cast<float>(h1 * D(v1->*c) + h2 * D(t1->*c) + h3 * D(v2->*c) + h4 * D(t2->*c));
+        out->*c = NarrowToFloat(h1 * D(v1->*c) + h2 * D(t1->*c) + h3 * D(v2->*c) + h4 * D(t2->*c));
     }
     return out;
 }
@@ -59,7 +59,7 @@ V* CatmullRom(V* out, const V* v0, const V* v1, const V* v2, const V* v3, float 
     const double w2 = -3.0 * u3 + 4.0 * u2 + u;
     const double w3 = u3 - u2;
     for (auto c : Components<V>::kAll) {
-        out->*c = static_cast<float>(
+        out->*c = NarrowToFloat(
             0.5 * (w0 * D(v0->*c) + w1 * D(v1->*c) + w2 * D(v2->*c) + w3 * D(v3->*c)));
     }
     return out;
@@ -69,7 +69,7 @@ template <typename V>
 V* BaryCentric(V* out, const V* v1, const V* v2, const V* v3, float f, float g) {
     for (auto c : Components<V>::kAll) {
         const double p1 = D(v1->*c);
-        out->*c = static_cast<float>(p1 + D(f) * (D(v2->*c) - p1) + D(g) * (D(v3->*c) - p1));
+        out->*c = NarrowToFloat(p1 + D(f) * (D(v2->*c) - p1) + D(g) * (D(v3->*c) - p1));
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "constants.h"
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace {
@@ -52,9 +53,9 @@ MXMATRIX* ProductInto(MXMATRIX* out, const MXMATRIX* a, const MXMATRIX* b) {
             const double e =
                 ad[i][0] * bd[0][j] + ad[i][1] * bd[1][j] + ad[i][2] * bd[2][j] + ad[i][3] * bd[3][j];
             if constexpr (kTransposed) {
-                Set(out, j, i, static_cast<float>(e));
+                Set(out, j, i, mx::NarrowToFloat(e));
             } else {
-                Set(out, i, j, static_cast<float>(e));
+                Set(out, i, j, mx::NarrowToFloat(e));
             }
         }
     }
@@ -90,32 +91,32 @@ MXMATRIX* MatrixInverse(MXMATRIX* out, float* determinant, const MXMATRIX* m) {
 
     // Adjugate: A[i][j] is the cofactor of M[j][i], each rounded to float.
     float adj[4][4];
-    adj[0][0] = static_cast<float>(m22 * b34 - m23 * b24 + m24 * b23);
-    adj[1][0] = static_cast<float>(-(m21 * b34 - m23 * b14 + m24 * b13));
-    adj[2][0] = static_cast<float>(m21 * b24 - m22 * b14 + m24 * b12);
-    adj[3][0] = static_cast<float>(-(m21 * b23 - m22 * b13 + m23 * b12));
-    adj[0][1] = static_cast<float>(-(m12 * b34 - m13 * b24 + m14 * b23));
-    adj[1][1] = static_cast<float>(m11 * b34 - m13 * b14 + m14 * b13);
-    adj[2][1] = static_cast<float>(-(m11 * b24 - m12 * b14 + m14 * b12));
-    adj[3][1] = static_cast<float>(m11 * b23 - m12 * b13 + m13 * b12);
-    adj[0][2] = static_cast<float>(m42 * a34 - m43 * a24 + m44 * a23);
-    adj[1][2] = static_cast<float>(-(m41 * a34 - m43 * a14 + m44 * a13));
-    adj[2][2] = static_cast<float>(m41 * a24 - m42 * a14 + m44 * a12);
-    adj[3][2] = static_cast<float>(-(m41 * a23 - m42 * a13 + m43 * a12));
-    adj[0][3] = static_cast<float>(-(m32 * a34 - m33 * a24 + m34 * a23));
-    adj[1][3] = static_cast<float>(m31 * a34 - m33 * a14 + m34 * a13);
-    adj[2][3] = static_cast<float>(-(m31 * a24 - m32 * a14 + m34 * a12));
-    adj[3][3] = static_cast<float>(m31 * a23 - m32 * a13 + m33 * a12);
+    adj[0][0] = NarrowToFloat(m22 * b34 - m23 * b24 + m24 * b23);
+    adj[1][0] = NarrowToFloat(-(m21 * b34 - m23 * b14 + m24 * b13));
+    adj[2][0] = NarrowToFloat(m21 * b24 - m22 * b14 + m24 * b12);
+    adj[3][0] = NarrowToFloat(-(m21 * b23 - m22 * b13 + m23 * b12));
+    adj[0][1] = NarrowToFloat(-(m12 * b34 - m13 * b24 + m14 * b23));
+    adj[1][1] = NarrowToFloat(m11 * b34 - m13 * b14 + m14 * b13);
+    adj[2][1] = NarrowToFloat(-(m11 * b24 - m12 * b14 + m14 * b12));
+    adj[3][1] = NarrowToFloat(m11 * b23 - m12 * b13 + m13 * b12);
+    adj[0][2] = NarrowToFloat(m42 * a34 - m43 * a24 + m44 * a23);
+    adj[1][2] = NarrowToFloat(-(m41 * a34 - m43 * a14 + m44 * a13));
+    adj[2][2] = NarrowToFloat(m41 * a24 - m42 * a14 + m44 * a12);
+    adj[3][2] = NarrowToFloat(-(m41 * a23 - m42 * a13 + m43 * a12));
+    adj[0][3] = NarrowToFloat(-(m32 * a34 - m33 * a24 + m34 * a23));
+    adj[1][3] = NarrowToFloat(m31 * a34 - m33 * a14 + m34 * a13);
+    adj[2][3] = NarrowToFloat(-(m31 * a24 - m32 * a14 + m34 * a12));
+    adj[3][3] = NarrowToFloat(m31 * a23 - m32 * a13 + m33 * a12);
 
     // Expansion along the first column.
     const double det =
         m11 * D(adj[0][0]) + m21 * D(adj[0][1]) + m31 * D(adj[0][2]) + m41 * D(adj[0][3]);
 
     // The caller learns the determinant even when there is no inverse.
-    if (determinant != nullptr) *determinant = static_cast<float>(det);
+    if (determinant != nullptr) *determinant = NarrowToFloat(det);
 
     // Rounded first: an 80-bit reciprocal can be finite where the float is not.
-    const float r = RoundToFloat(static_cast<float>(1.0 / det));
+    const float r = RoundToFloat(NarrowToFloat(1.0 / det));
     if (!std::isfinite(r)) return nullptr;
 
     // Every element of m has been read: out may be m.
@@ -158,7 +159,7 @@ float MatrixfDeterminant(const MXMATRIX* m) {
     const double c2 = m21 * s34 - m23 * s14 + m24 * s13;
     const double c3 = m21 * s24 - m22 * s14 + m24 * s12;
     const double c4 = m21 * s23 - m22 * s13 + m23 * s12;
-    return static_cast<float>(m11 * c1 - m12 * c2 + m13 * c3 - m14 * c4);
+    return NarrowToFloat(m11 * c1 - m12 * c2 + m13 * c3 - m14 * c4);
 }
 
 }  // namespace mx::ref

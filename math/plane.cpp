@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -13,7 +14,7 @@ inline double D(float f) {
     return static_cast<double>(f);
 }
 inline float F(double d) {
-    return static_cast<float>(d);
+    return NarrowToFloat(d);
 }
 
 inline double Dot(double x, double y, double z, const MXVECTOR3& v) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace {
@@ -14,8 +15,8 @@ inline double D(float f) {
 
 // Sums of products are carried in double and rounded once when stored.
 inline float Dot4(const MXQUATERNION& a, const MXQUATERNION& b) {
-    return mx::RoundToFloat(static_cast<float>(D(a.x) * D(b.x) + D(a.y) * D(b.y) +
-                                               D(a.z) * D(b.z) + D(a.w) * D(b.w)));
+    return mx::RoundToFloat(mx::NarrowToFloat(D(a.x) * D(b.x) + D(a.y) * D(b.y) +
+                                              D(a.z) * D(b.z) + D(a.w) * D(b.w)));
 }
 
 inline float Norm2(const MXQUATERNION& q) {
@@ -89,7 +90,7 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
         for (int j = 0; j < 3; ++j) e[i][j] = m->*kField[i][j];
     }
 
-    const float trace = RoundToFloat(static_cast<float>(D(e[0][0]) + D(e[1][1]) + D(e[2][2])));
+    const float trace = RoundToFloat(NarrowToFloat(D(e[0][0]) + D(e[1][1]) + D(e[2][2])));
     if (trace > 0.0f) {
         const float s = std::sqrt(trace + 1.0f) * 0.5f;
         const float r = 0.25f / s;
@@ -100,9 +101,9 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
     // Axis of the largest diagonal term; ties keep the lower index (ties of
     // the rounded values).
     const float d[3] = {
-        RoundToFloat(static_cast<float>(D(e[0][0]) - D(e[1][1]) - D(e[2][2]))),
-        RoundToFloat(static_cast<float>(D(e[1][1]) - D(e[0][0]) - D(e[2][2]))),
-        RoundToFloat(static_cast<float>(D(e[2][2]) - (D(e[0][0]) + D(e[1][1])))),
+        RoundToFloat(NarrowToFloat(D(e[0][0]) - D(e[1][1]) - D(e[2][2]))),
+        RoundToFloat(NarrowToFloat(D(e[1][1]) - D(e[0][0]) - D(e[2][2]))),
+        RoundToFloat(NarrowToFloat(D(e[2][2]) - (D(e[0][0]) + D(e[1][1])))),
     };
     int i = d[0] < d[1] ? 1 : 0;
     if (d[i] < d[2]) i = 2;
@@ -137,10 +138,10 @@ MXQUATERNION* QuaternionRotationYawPitchRoll(MXQUATERNION* out, float yaw, float
     const double cy = D(std::cos(hy)), sy = D(std::sin(hy));
     const double cp = D(std::cos(hp)), sp = D(std::sin(hp));
     const double cr = D(std::cos(hr)), sr = D(std::sin(hr));
-    *out = {static_cast<float>(cr * cy * sp + sr * sy * cp),
-            static_cast<float>(cr * sy * cp - sr * cy * sp),
-            static_cast<float>(sr * cy * cp - cr * sy * sp),
-            static_cast<float>(cr * cy * cp + sr * sy * sp)};
+    *out = {NarrowToFloat(cr * cy * sp + sr * sy * cp),
+            NarrowToFloat(cr * sy * cp - sr * cy * sp),
+            NarrowToFloat(sr * cy * cp - cr * sy * sp),
+            NarrowToFloat(cr * cy * cp + sr * sy * sp)};
     return out;
 }
 
@@ -149,10 +150,10 @@ MXQUATERNION* QuaternionMultiply(MXQUATERNION* out, const MXQUATERNION* q1,
     // Both inputs are read in full first: out may be either of them.
     const double ax = D(q1->x), ay = D(q1->y), az = D(q1->z), aw = D(q1->w);
     const double bx = D(q2->x), by = D(q2->y), bz = D(q2->z), bw = D(q2->w);
-    *out = {static_cast<float>(bw * ax + bx * aw + by * az - bz * ay),
-            static_cast<float>(bw * ay - bx * az + by * aw + bz * ax),
-            static_cast<float>(bw * az + bx * ay - by * ax + bz * aw),
-            static_cast<float>(bw * aw - bx * ax - by * ay - bz * az)};
+    *out = {NarrowToFloat(bw * ax + bx * aw + by * az - bz * ay),
+            NarrowToFloat(bw * ay - bx * az + by * aw + bz * ax),
+            NarrowToFloat(bw * az + bx * ay - by * ax + bz * aw),
+            NarrowToFloat(bw * aw - bx * ax - by * ay - bz * az)};
     return out;
 }
 
@@ -206,7 +207,7 @@ MXQUATERNION* QuaternionLn(MXQUATERNION* out, const MXQUATERNION* q) {
 MXQUATERNION* QuaternionExp(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;  // w is not used
     const float theta =
-        static_cast<float>(std::sqrt(D(v.x) * D(v.x) + D(v.y) * D(v.y) + D(v.z) * D(v.z)));
+        NarrowToFloat(std::sqrt(D(v.x) * D(v.x) + D(v.y) * D(v.y) + D(v.z) * D(v.z)));
     const float s = RoundToFloat(std::sin(theta));
     MXQUATERNION r = {v.x, v.y, v.z, std::cos(theta)};
     if (!NearlyEqual(s, 0.0f)) {
@@ -233,8 +234,8 @@ MXQUATERNION* QuaternionSlerp(MXQUATERNION* out, const MXQUATERNION* q1, const M
         // c*c is exact in double, so the sine keeps its accuracy for small
         // angles, where 1 - c*c would lose most of its bits in float.
         const double s = std::sqrt(1.0 - D(c) * D(c));
-        const float theta = static_cast<float>(std::atan2(s, D(c)));
-        const float r = static_cast<float>(1.0 / s);
+        const float theta = NarrowToFloat(std::atan2(s, D(c)));
+        const float r = NarrowToFloat(1.0 / s);
         k0 = std::sin((1.0f - t) * theta) * r;
         k1 = std::sin(t * theta) * r;
     } else {

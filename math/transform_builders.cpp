@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace {
@@ -25,7 +26,7 @@ inline double D(float f) {
 }
 
 inline float F(double d) {
-    return static_cast<float>(d);
+    return mx::NarrowToFloat(d);
 }
 
 void SetRow(MXMATRIX* m, int row, float a, float b, float c, float d) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -14,7 +15,7 @@ inline double D(float f) {
     return static_cast<double>(f);
 }
 inline float F(double d) {
-    return static_cast<float>(d);
+    return NarrowToFloat(d);
 }
 
 // The components of each vector type, so one normalisation serves all three.
@@ -39,7 +40,7 @@ template <typename V>
 V* Normalize(V* out, const V* v) {
     double sum = 0.0;
     for (auto c : Components<V>::kAll) sum += D(v->*c) * D(v->*c);
-    const float len2 = RoundToFloat(static_cast<float>(sum));
+    const float len2 = RoundToFloat(NarrowToFloat(sum));
 
     // Already of unit length within tolerance: returned as it is, not rescaled.
     if (NearlyEqual(len2, 1.0f)) {

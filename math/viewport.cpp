@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "narrow_to_float.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -36,7 +37,7 @@ inline double D(float f) {
     return static_cast<double>(f);
 }
 inline float F(double d) {
-    return static_cast<float>(d);
+    return NarrowToFloat(d);
 }
 
 // The pixel fields are unsigned and converted as such; double holds every

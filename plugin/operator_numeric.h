@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mx/mx.h"
+#include "narrow_to_float.h"
 
 namespace rux::detail {
 
@@ -32,7 +33,7 @@ inline bool CountsAsZero(float x) {
 inline float OrthoExtent(float zoom, float factor) {
     const double f = 5.0 / static_cast<double>(zoom);
     const double k = static_cast<double>(factor);
-    return static_cast<float>(1.0 / (k * f - (-k) * f));
+    return NarrowToFloat(1.0 / (k * f - (-k) * f));
 }
 
 // Length of (x, y, z), squares summed z first, in double, rounded once.
@@ -40,7 +41,7 @@ inline float RowLength(float x, float y, float z) {
     const double dx = static_cast<double>(x);
     const double dy = static_cast<double>(y);
     const double dz = static_cast<double>(z);
-    return static_cast<float>(std::sqrt(dz * dz + dy * dy + dx * dx));
+    return NarrowToFloat(std::sqrt(dz * dz + dy * dy + dx * dx));
 }
 
 // True when the direction is within 0.0001 of the y axis in x and z (strict

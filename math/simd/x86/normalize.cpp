@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "narrow_to_float.h"
 #include "rsqrt_table.h"
 #include "x86_routines.h"
 
@@ -42,7 +43,7 @@ MXVECTOR3* Vec3Normalize(MXVECTOR3* out, const MXVECTOR3* v) {
     const long double z = static_cast<long double>(v->z);
     // Through the pattern, so that s is rounded to float whatever precision
     // the compiler would otherwise keep it in.
-    const std::uint32_t b = std::bit_cast<std::uint32_t>(static_cast<float>((x * x + y * y) + z * z));
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(NarrowToFloat((x * x + y * y) + z * z));
     if (b == 0) {
         *out = {0.0f, 0.0f, 0.0f};
         return out;
@@ -55,7 +56,7 @@ MXVECTOR3* Vec3Normalize(MXVECTOR3* out, const MXVECTOR3* v) {
         return out;
     }
     const long double r = Estimate(b);
-    *out = {static_cast<float>(x * r), static_cast<float>(y * r), static_cast<float>(z * r)};
+    *out = {NarrowToFloat(x * r), NarrowToFloat(y * r), NarrowToFloat(z * r)};
     return out;
 }
 

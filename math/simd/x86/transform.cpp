@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "narrow_to_float.h"
 #include "x86_routines.h"
 
 namespace mx::x86 {
@@ -17,7 +18,7 @@ constexpr Ext X(float f) {
 }
 
 constexpr float F(Ext e) {
-    return static_cast<float>(e);
+    return NarrowToFloat(e);
 }
 
 // Element (i, j), zero-based. The sixteen fields are consecutive floats, so an
