@@ -450,8 +450,10 @@ private:
 
     void ResolveLinks(PendingChannel& parent) {
         // Indices in use under each link kind: an unnumbered child takes the lowest free one,
-        // as the host does.
+        // as the host does. Indices are only ever added, so the lowest free one never goes
+        // down: the search resumes where the last one stopped, and each index is passed once.
         std::array<std::set<int>, 5> used;
+        std::array<int, 5> lowestFree{};
         for (const PendingLink& link : parent.links) {
             const auto it = index_.find(link.child);
             if (it == index_.end()) {
@@ -490,7 +492,9 @@ private:
                                             Quoted(parent.desc.name) + " is already taken");
                     }
                 } else {
-                    while (taken.contains(index)) ++index;
+                    int& lowest = lowestFree[static_cast<std::size_t>(kind)];
+                    while (taken.contains(lowest)) ++lowest;
+                    index = lowest;
                 }
                 taken.insert(index);
                 resolved.index = index;
