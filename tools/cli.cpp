@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "corviel/file_format.h"
 #include "diagnostics.h"
 #include "evaluation.h"
 #include "mx/mx.h"
 #include "file_io.h"
+#include "json_reader.h"
 #include "live_scene.h"
 #include "module_loader.h"
 #include "report.h"
@@ -324,13 +326,15 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     const Clock::time_point readStart = Clock::now();
     const std::vector<unsigned char> bytes = ReadWholeFile(o.scene);
     const double readMs = MillisecondsSince(readStart);
-    const bool binary = LooksLikeSceneFile(bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A binary file starts with its magic. Whatever else may be JSON is read as JSON, so that
+    // a fault in it (a NUL byte, another encoding) is reported where it is; the rest goes to
+    // the binary loader, which reports a damaged magic.
+    const bool binary = text.starts_with(std::string_view(kKelFileMagic, sizeof kKelFileMagic)) ||
+                        !MayBeJsonText(text);
     std::optional<SceneDescription> desc;
     Clock::time_point loadStart = Clock::now();
-    if (!binary) {
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        desc = ReadSceneJson(text, o.scene);
-    }
+    if (!binary) desc = ReadSceneJson(text, o.scene);
     double loadMs = MillisecondsSince(loadStart);
     const Clock::time_point moduleStart = Clock::now();
     auto module = std::make_shared<const LoadedModule>(o.moduleDir, kGuidMatrixOperator);

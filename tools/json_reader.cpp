@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -28,6 +29,19 @@ const char* JsonValue::Describe() const {
 
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The encoding whose byte order mark begins `text`, when it is not UTF-8; else null.
+// UTF-32 little-endian is tested before UTF-16, whose mark begins it.
+const char* ForeignEncoding(std::string_view text) {
+    using namespace std::string_view_literals;
+    if (text.starts_with("\xFF\xFE\0\0"sv)) return "UTF-32 (little-endian)";
+    if (text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32 (big-endian)";
+    if (text.starts_with("\xFF\xFE"sv)) return "UTF-16 (little-endian)";
+    if (text.starts_with("\xFE\xFF"sv)) return "UTF-16 (big-endian)";
+    return nullptr;
+}
+
 // Follows the parser through the text: nlohmann's SAX events carry no positions, but they
 // arrive in document order, one per token, so the start of each event's token is the first
 // character after the previous token that is not white space, a comma or a colon.
@@ -35,7 +49,7 @@ class PositionTracker {
 public:
     explicit PositionTracker(std::string_view text) : text_(text) {
         // The parser skips a UTF-8 byte order mark.
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") offset_ = 3;
+        if (text_.starts_with(kUtf8Mark)) offset_ = kUtf8Mark.size();
     }
 
     // Position of the next token, and moves past it.
@@ -168,14 +182,22 @@ public:
                      const nlohmann::detail::exception& ex) {
         if (!failed_) {
             // position counts the characters read, the offending one included.
-            const SourcePos pos = tracker_.At(position > 0 ? position - 1 : 0);
-            Error(pos, CleanParserMessage(ex.what()));
+            syntaxErrorOffset_ = position > 0 ? position - 1 : 0;
+            Error(tracker_.At(*syntaxErrorOffset_), CleanParserMessage(ex.what()));
         }
         return false;
     }
 
     bool Failed() const {
         return failed_;
+    }
+    // Where the parser found the text malformed, if it did.
+    std::optional<std::size_t> SyntaxErrorOffset() const {
+        return syntaxErrorOffset_;
+    }
+    // Position of the character at `offset`.
+    SourcePos At(std::size_t offset) const {
+        return tracker_.At(offset);
     }
     const std::string& Message() const {
         return message_;
@@ -256,21 +278,44 @@ private:
     std::vector<Frame> stack_;
     JsonValue root_;
     bool failed_ = false;
+    std::optional<std::size_t> syntaxErrorOffset_;
     std::string message_;
 };
 
 }  // namespace
 
 JsonValue ParseJson(std::string_view text, const std::string& file) {
+    if (const char* encoding = ForeignEncoding(text)) {
+        Fail(file + ": the file is " + encoding + "; save it as UTF-8");
+    }
     TreeBuilder builder(text, file);
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                               nlohmann::json::input_format_t::json,
                                               /*strict=*/true, /*ignore_comments=*/false);
+    // The parser takes a NUL byte for the end of the text: it succeeds if the text before it
+    // is whole, ignoring the rest, or fails there as if the text ended. Either way the NUL
+    // is the fault; a fault before it is reported as it is.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos &&
+        (!builder.Failed() || builder.SyntaxErrorOffset().value_or(0) >= nul)) {
+        throw ToolError(TextPlace(file, builder.At(nul)) +
+                        ": a NUL byte, which JSON text never holds (not even in a string)");
+    }
     if (!ok || builder.Failed()) {
         if (builder.Failed()) throw ToolError(builder.Message());
         throw ToolError(file + ": malformed JSON");
     }
     return builder.TakeRoot();
+}
+
+bool MayBeJsonText(std::string_view text) {
+    if (ForeignEncoding(text) != nullptr) return true;
+    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    const std::size_t first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos) return true;
+    const char c = text[first];
+    return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' ||
+           c == 'f' || c == 'n';
 }
 
 }  // namespace tool

@@ -43,10 +43,17 @@ struct JsonMember {
 // Deepest nesting of arrays and objects accepted.
 inline constexpr int kMaxJsonDepth = 64;
 
-// Parses `text` (the whole of file `file`, for messages). Malformed JSON, a duplicate key,
-// a number beyond the range of a double, or nesting deeper than kMaxJsonDepth throws
-// ToolError "file:line:column: what".
+// Parses `text` (the whole of file `file`, for messages). Malformed JSON (a NUL byte
+// included), a duplicate key, a number beyond the range of a double, or nesting deeper than
+// kMaxJsonDepth throws ToolError "file:line:column: what". Text that starts with the byte
+// order mark of UTF-16 or UTF-32 throws ToolError "file: the file is UTF-16 (little-endian);
+// save it as UTF-8".
 JsonValue ParseJson(std::string_view text, const std::string& file);
+
+// Whether `text` may be meant as JSON: it is empty or white space, or its first character
+// (after a UTF-8 byte order mark and white space) can begin a JSON value, or it starts with
+// the byte order mark of another Unicode encoding (which ParseJson names).
+bool MayBeJsonText(std::string_view text);
 
 }  // namespace tool
 

@@ -1,9 +1,12 @@
-// JSON scenes at the edges: many children numbered by the reader.
+// JSON scenes at the edges: many children numbered by the reader, and files that are not
+// UTF-8 or hold a NUL byte.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "program_runner.h"
 #include "scene_json.h"
 
 namespace hosttest {
@@ -41,6 +44,72 @@ TEST(JsonInput, ManyUnnumberedChildrenTakeTheLowestFreeIndices) {
     EXPECT_EQ(children.back().index, 1);
     EXPECT_EQ(children.back().kind, tool::LinkKind::Vector);
 }
+
+// `ascii` in UTF-16 or UTF-32 of the given byte order, after that encoding's byte order mark.
+std::string Encoded(const std::string& ascii, int width, bool bigEndian) {
+    std::string out;
+    auto put = [&](unsigned code) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (bigEndian ? width - 1 - i : i);
+            out += static_cast<char>((code >> shift) & 0xFF);
+        }
+    };
+    put(0xFEFF);
+    for (const char c : ascii) put(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string WithNul(const std::string& before, const std::string& after) {
+    return before + std::string(1, '\0') + after;
+}
+
+const std::string kScene = "{\"channels\": [\n  {\"name\": \"a\", \"kind\": \"matrix\"}\n]}";
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    int status;
+    const char* message;  // a regular expression searched for in standard error
+};
+
+const TextCase kTextCases[] = {
+    // Other encodings are named, with the file, rather than taken for a damaged binary file.
+    {"Utf16LittleEndian", Encoded(kScene, 2, false), 1,
+     R"(^corviel-host: \S*scene\.json: the file is UTF-16 \(little-endian\); save it as UTF-8\n$)"},
+    {"Utf16BigEndian", Encoded(kScene, 2, true), 1,
+     R"(scene\.json: the file is UTF-16 \(big-endian\); save it as UTF-8)"},
+    {"Utf32LittleEndian", Encoded(kScene, 4, false), 1,
+     R"(scene\.json: the file is UTF-32 \(little-endian\); save it as UTF-8)"},
+    {"Utf32BigEndian", Encoded(kScene, 4, true), 1,
+     R"(scene\.json: the file is UTF-32 \(big-endian\); save it as UTF-8)"},
+    // A NUL byte is a JSON fault at its place, wherever it is.
+    {"NulInString", WithNul("{\"channels\": [\n  {\"name\": \"a", "b\", \"kind\": \"matrix\"}\n]}"),
+     1, R"(scene\.json:2:14: a NUL byte)"},
+    {"NulBetweenTokens", WithNul("{\"channels\": [\n  {\"name\": \"a\",", " \"kind\": \"matrix\"}\n]}"),
+     1, R"(scene\.json:2:16: a NUL byte)"},
+    // The text before it is a whole scene: what follows is not ignored.
+    {"NulAfterTheScene", WithNul(kScene, "{}"), 1, R"(scene\.json:3:3: a NUL byte)"},
+    // A fault before the NUL is reported first.
+    {"FaultBeforeTheNul", WithNul("{\"channels\": [\n  {\"name\": \"a\",, ", "}]}"), 1,
+     R"(scene\.json:2:16: syntax error)"},
+    // A UTF-8 byte order mark is allowed.
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF" + kScene, 0, R"(^$)"},
+};
+
+class TextEncodingTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextEncodingTest, IsReportedAsJson) {
+    const TextCase& c = GetParam();
+    TempDir dir;
+    WriteText(dir.Path("scene.json"), c.text);
+    const RunResult r = RunHost({dir.Path("scene.json").string(), "-q"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.message))) << r.err;
+    EXPECT_EQ(r.err.find("bad magic"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest, testing::ValuesIn(kTextCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace hosttest
