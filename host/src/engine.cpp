@@ -28,6 +28,7 @@ std::size_t Kel_Engine::GuidHash::operator()(const GUID& guid) const noexcept {
 
 Kel_Engine::Kel_Engine()
     : orderValid_(false),
+      linksValid_(false),
       renderPass_(0),
       clock_(0),
       lookupObserver_(nullptr),
@@ -100,6 +101,7 @@ Kel_Channel* Kel_Engine::AddChannel(Kel_Channel* channel) {
     }
     entries_.push_back(
         Entry{std::unique_ptr<Kel_Channel>(channel), type.typeGuid, type.interfaceGuid, {}, false});
+    channel->owner_ = this;
     orderValid_ = false;
     return channel;
 }
@@ -116,7 +118,48 @@ bool Kel_Engine::RemoveChannel(Kel_Channel* channel) {
     entries_.erase(entries_.begin() + index);
     orderValid_ = false;
     order_.clear();  // never leave a pointer to a destroyed channel behind
+    cycleCuts_.clear();
     return true;
+}
+
+int Kel_Engine::RemoveChannels(const std::vector<Kel_Channel*>& channels) {
+    // Everything that may throw comes first: the sets of doomed channels and of their GUIDs.
+    std::unordered_set<const Kel_Channel*> doomed;
+    doomed.reserve(channels.size());
+    for (Kel_Channel* channel : channels) {
+        if (channel != nullptr && owned_.contains(channel)) doomed.insert(channel);
+    }
+    if (doomed.empty()) return 0;
+    std::unordered_set<GUID, GuidHash> kinds;
+    for (const Entry& entry : entries_) {
+        if (!doomed.contains(entry.channel.get())) continue;
+        kinds.insert(entry.typeGuid);
+        kinds.insert(entry.interfaceGuid);
+    }
+    std::vector<std::unique_ptr<Kel_Channel>> graveyard;
+    graveyard.reserve(doomed.size());
+
+    for (Entry& entry : entries_) {
+        if (!doomed.contains(entry.channel.get())) entry.channel->UnlinkChildren(doomed);
+    }
+    for (const GUID& kind : kinds) {
+        const auto it = byGuid_.find(kind);
+        if (it == byGuid_.end()) continue;
+        std::erase_if(it->second, [&doomed](const Kel_Channel* c) { return doomed.contains(c); });
+        if (it->second.empty()) byGuid_.erase(it);
+    }
+    for (Entry& entry : entries_) {
+        if (!doomed.contains(entry.channel.get())) continue;
+        owned_.erase(entry.channel.get());
+        graveyard.push_back(std::move(entry.channel));
+    }
+    std::erase_if(entries_, [](const Entry& entry) { return entry.channel == nullptr; });
+    orderValid_ = false;
+    order_.clear();
+    cycleCuts_.clear();
+    // As the engine's destructor does: a channel goes before the channels added ahead of it.
+    while (!graveyard.empty()) graveyard.pop_back();
+    return static_cast<int>(doomed.size());
 }
 
 int Kel_Engine::GetChannelCount() const noexcept {
@@ -195,6 +238,12 @@ void Kel_Engine::PrepareScene() {
         entry.dependencies.Clear();
         entry.channel->DoDependencyInit(&entry.dependencies);
     }
+    OrderEvaluation();
+    orderValid_ = true;
+}
+
+void Kel_Engine::OrderEvaluation() {
+    const std::size_t n = entries_.size();
     // Channels of a type or kind that some channel depends on are brought up to date first.
     std::unordered_set<GUID, GuidHash> needed;
     for (const Entry& entry : entries_) {
@@ -202,16 +251,70 @@ void Kel_Engine::PrepareScene() {
             needed.insert(entry.dependencies.GetAt(i));
         }
     }
-    std::vector<Kel_Channel*> first;
-    std::vector<Kel_Channel*> rest;
-    first.reserve(entries_.size());
-    for (const Entry& entry : entries_) {
-        const bool early = needed.contains(entry.typeGuid) || needed.contains(entry.interfaceGuid);
-        (early ? first : rest).push_back(entry.channel.get());
+    std::vector<std::size_t> roots;
+    roots.reserve(n);
+    for (int early = 1; early >= 0; --early) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry& entry = entries_[i];
+            const bool isNeeded =
+                needed.contains(entry.typeGuid) || needed.contains(entry.interfaceGuid);
+            if (isNeeded == (early == 1)) roots.push_back(i);
+        }
     }
-    first.insert(first.end(), rest.begin(), rest.end());
-    order_.swap(first);
-    orderValid_ = true;
+    std::unordered_map<const Kel_Channel*, std::size_t> slots;
+    slots.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) slots.emplace(entries_[i].channel.get(), i);
+
+    // Children before parents, by a depth-first walk with its own stack: chains of any length
+    // cost heap, not the call stack. A link back to a channel still open on the walk closes a
+    // cycle; that channel is cut (held at its last value until its turn in the pass).
+    enum : unsigned char { kUnseen, kOpen, kDone };
+    std::vector<unsigned char> state(n, kUnseen);
+    std::vector<unsigned char> cut(n, 0);
+    struct Frame {
+        std::size_t slot;
+        std::size_t next;  // position of the next link to follow
+    };
+    std::vector<Frame> stack;
+    std::vector<std::size_t> sequence;
+    sequence.reserve(n);
+    for (const std::size_t root : roots) {
+        if (state[root] != kUnseen) continue;
+        state[root] = kOpen;
+        stack.push_back(Frame{root, 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            const std::vector<Kel_Channel::Link>& links = entries_[top.slot].channel->children_;
+            if (top.next == links.size()) {
+                state[top.slot] = kDone;
+                sequence.push_back(top.slot);
+                stack.pop_back();
+                continue;
+            }
+            // Children the engine does not own are left to their parents to ask.
+            const auto found = slots.find(links[top.next++].child);
+            if (found == slots.end()) continue;
+            const std::size_t child = found->second;
+            if (state[child] == kUnseen) {
+                state[child] = kOpen;
+                stack.push_back(Frame{child, 0});  // `top` is stale from here
+            } else if (state[child] == kOpen) {
+                cut[child] = 1;
+            }
+        }
+    }
+
+    std::vector<Step> order;
+    order.reserve(n);
+    std::vector<Kel_Channel*> cuts;
+    for (const std::size_t slot : sequence) {
+        Kel_Channel* channel = entries_[slot].channel.get();
+        order.push_back(Step{channel, cut[slot] != 0});
+        if (cut[slot] != 0) cuts.push_back(channel);
+    }
+    order_.swap(order);
+    cycleCuts_.swap(cuts);
+    linksValid_ = true;
 }
 
 const Kel_List* Kel_Engine::GetDependencyList(const Kel_Channel* channel) const noexcept {
@@ -229,9 +332,21 @@ std::uint64_t Kel_Engine::GetRenderPass() const noexcept {
 }
 
 void Kel_Engine::RenderPass() {
-    if (!orderValid_) PrepareScene();
+    if (!orderValid_) {
+        PrepareScene();
+    } else if (!linksValid_) {
+        OrderEvaluation();
+    }
     BeginRenderPass();
-    for (Kel_Channel* channel : order_) channel->CallChannel();
+    for (Kel_Channel* channel : cycleCuts_) channel->HoldForPass();
+    for (const Step& step : order_) {
+        if (step.cutsCycle) step.channel->ReleaseForPass();
+        step.channel->CallChannel();
+    }
+}
+
+void Kel_Engine::LinksChanged() noexcept {
+    linksValid_ = false;
 }
 
 unsigned long Kel_Engine::NextTimeStamp() noexcept {

@@ -75,9 +75,10 @@ bool Kel_Engine::LoadScene(KelFileLoader& loader) {
     if (!loader.Ok()) return false;
     std::vector<Kel_Channel*> loaded;
     Kel_ChannelGroup group;
-    // All or nothing: a failure removes what this load added.
+    // All or nothing: a failure removes what this load added, in one sweep (one removal at a
+    // time would scan every channel for each).
     auto undo = [&] {
-        for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) RemoveChannel(*it);
+        RemoveChannels(loaded);
         return false;
     };
 

@@ -1,6 +1,8 @@
 #include "corviel/kel_channel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "corviel/engine.h"
@@ -24,34 +26,64 @@ void CopyName(char (&dest)[kChannelTypeNameSize], const char* src, std::size_t m
     std::memset(dest + length, 0, kChannelTypeNameSize - length);
 }
 
+// A parent with more links than this keeps them in a LinkIndex too; below it a scan of the
+// few links is the fastest lookup and costs no memory.
+constexpr std::size_t kLinkIndexThreshold = 16;
+
+struct GuidOrder {
+    bool operator()(const GUID& a, const GUID& b) const noexcept {
+        if (a.Data1 != b.Data1) return a.Data1 < b.Data1;
+        if (a.Data2 != b.Data2) return a.Data2 < b.Data2;
+        if (a.Data3 != b.Data3) return a.Data3 < b.Data3;
+        return std::memcmp(a.Data4, b.Data4, sizeof a.Data4) < 0;
+    }
+};
+
 }  // namespace
+
+// The indexed links of a channel with many children, so that linking, the duplicate check
+// and the lowest free index stay logarithmic however many links a file gives one parent.
+// Ordered rather than hashed: indices come from files, and a hostile file could pick indices
+// that all land in one bucket of a hash table.
+struct Kel_Channel::LinkIndex {
+    struct Kind {
+        std::map<int, Kel_Channel*> byIndex;
+        int lowestFree = 0;  // every index below this one is taken
+    };
+    std::map<GUID, Kind, GuidOrder> kinds;  // by link GUID: a handful at most
+};
 
 DllInterface::~DllInterface() = default;
 
 Kel_Channel::Kel_Channel() noexcept
     : engine_(Kel_Engine::Current()),
+      owner_(nullptr),
       type_(MakeChannelType("", kGuidNull, kGuidNull)),
       name_{},
       interfaceType_(0),
       creations_(),
       creationCount_(0),
       children_(),
+      linkIndex_(),
       lastRenderPass_(kNeverRendered),
       timeStamp_(0) {}
 
 Kel_Channel::Kel_Channel(const Kel_Channel& other)
     : DllInterface(other),
       engine_(other.engine_),
+      owner_(nullptr),  // a copy belongs to no engine until one adds it
       type_(other.type_),
       name_{},
       interfaceType_(other.interfaceType_),
       creations_(),
       creationCount_(0),
       children_(other.children_),
+      linkIndex_(),
       lastRenderPass_(kNeverRendered),
       timeStamp_(other.timeStamp_) {
     std::memcpy(name_, other.name_, sizeof name_);
     CopyCreationsFrom(other);
+    RebuildLinkIndex();
 }
 
 Kel_Channel& Kel_Channel::operator=(const Kel_Channel& other) {
@@ -64,6 +96,8 @@ Kel_Channel& Kel_Channel::operator=(const Kel_Channel& other) {
     interfaceType_ = other.interfaceType_;
     CopyCreationsFrom(other);
     children_.swap(children);
+    RebuildLinkIndex();
+    LinksChanged();
     lastRenderPass_ = kNeverRendered;  // new content: the next check computes afresh
     timeStamp_ = other.timeStamp_;
     return *this;
@@ -185,6 +219,12 @@ Kel_Channel* Kel_Channel::GetChild(int index) const noexcept {
 
 Kel_Channel* Kel_Channel::FindLink(const GUID& linkGuid, int index) const noexcept {
     if (index < 0) return nullptr;
+    if (linkIndex_ != nullptr) {
+        const auto kind = linkIndex_->kinds.find(linkGuid);
+        if (kind == linkIndex_->kinds.end()) return nullptr;
+        const auto it = kind->second.byIndex.find(index);
+        return it != kind->second.byIndex.end() ? it->second : nullptr;
+    }
     for (const Link& link : children_) {
         if (link.linkIndex == index && link.linkGuid == linkGuid) return link.child;
     }
@@ -213,6 +253,14 @@ bool Kel_Channel::CheckRenderCount() noexcept {
     return true;
 }
 
+void Kel_Channel::HoldForPass() noexcept {
+    if (engine_ != nullptr) lastRenderPass_ = engine_->GetRenderPass();
+}
+
+void Kel_Channel::ReleaseForPass() noexcept {
+    lastRenderPass_ = kNeverRendered;
+}
+
 // ---- Host-side scene building ----
 
 void Kel_Channel::SetChannelType(const ChannelType& type) noexcept {
@@ -225,7 +273,13 @@ int Kel_Channel::GetChannelInterfaceType() const noexcept {
 
 bool Kel_Channel::LinkChild(Kel_Channel* child) {
     if (child == nullptr || child == this) return false;
-    children_.push_back(Link{child, kGuidNull, -1});
+    try {
+        children_.push_back(Link{child, kGuidNull, -1});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (linkIndex_ == nullptr && children_.size() > kLinkIndexThreshold) RebuildLinkIndex();
+    LinksChanged();
     return true;
 }
 
@@ -237,24 +291,98 @@ bool Kel_Channel::LinkChild(Kel_Channel* child, const GUID& linkGuid, int linkIn
     if (child == nullptr || child == this || linkIndex < 0) return false;
     if (!(child->GetChannelType().interfaceGuid == linkGuid)) return false;
     if (FindLink(linkGuid, linkIndex) != nullptr) return false;
-    children_.push_back(Link{child, linkGuid, linkIndex});
+    try {
+        children_.push_back(Link{child, linkGuid, linkIndex});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (linkIndex_ != nullptr) {
+        try {
+            LinkIndex::Kind& kind = linkIndex_->kinds[linkGuid];
+            kind.byIndex.emplace(linkIndex, child);
+            if (kind.lowestFree == linkIndex) ++kind.lowestFree;
+        } catch (const std::bad_alloc&) {
+            linkIndex_.reset();  // only an accelerator: the links themselves are complete
+        }
+    } else if (children_.size() > kLinkIndexThreshold) {
+        RebuildLinkIndex();
+    }
+    LinksChanged();
     return true;
 }
 
 int Kel_Channel::LowestFreeIndex(const GUID& linkGuid) const noexcept {
-    int index = 0;
-    while (FindLink(linkGuid, index) != nullptr) ++index;
-    return index;
+    if (linkIndex_ == nullptr) {
+        int index = 0;
+        while (FindLink(linkGuid, index) != nullptr) ++index;
+        return index;
+    }
+    const auto kind = linkIndex_->kinds.find(linkGuid);
+    if (kind == linkIndex_->kinds.end()) return 0;
+    // Taken indices from the hint on sit next to each other in the ordered index; the hint
+    // moves past them, so no later search walks them again.
+    int& lowest = kind->second.lowestFree;
+    auto it = kind->second.byIndex.lower_bound(lowest);
+    while (it != kind->second.byIndex.end() && it->first == lowest) {
+        ++lowest;
+        ++it;
+    }
+    return lowest;
+}
+
+void Kel_Channel::RebuildLinkIndex() noexcept {
+    linkIndex_.reset();
+    if (children_.size() <= kLinkIndexThreshold) return;
+    try {
+        auto index = std::make_unique<LinkIndex>();
+        for (const Link& link : children_) {
+            if (link.linkIndex < 0) continue;
+            index->kinds[link.linkGuid].byIndex.emplace(link.linkIndex, link.child);
+        }
+        linkIndex_ = std::move(index);
+    } catch (const std::bad_alloc&) {
+        // Without the index the links are scanned: slower, never wrong.
+    }
+}
+
+void Kel_Channel::LinksChanged() noexcept {
+    if (owner_ != nullptr) owner_->LinksChanged();
 }
 
 int Kel_Channel::UnlinkChild(const Kel_Channel* child) noexcept {
     const auto before = children_.size();
-    std::erase_if(children_, [child](const Link& link) { return link.child == child; });
-    return static_cast<int>(before - children_.size());
+    const auto doomed = [child](const Link& link) { return link.child == child; };
+    if (linkIndex_ != nullptr) {
+        for (const Link& link : children_) {
+            if (!doomed(link) || link.linkIndex < 0) continue;
+            const auto kind = linkIndex_->kinds.find(link.linkGuid);
+            if (kind == linkIndex_->kinds.end()) continue;
+            kind->second.byIndex.erase(link.linkIndex);
+            kind->second.lowestFree = std::min(kind->second.lowestFree, link.linkIndex);
+        }
+    }
+    std::erase_if(children_, doomed);
+    const auto removed = static_cast<int>(before - children_.size());
+    if (removed > 0) LinksChanged();
+    return removed;
+}
+
+int Kel_Channel::UnlinkChildren(const std::unordered_set<const Kel_Channel*>& doomed) noexcept {
+    const auto before = children_.size();
+    std::erase_if(children_, [&doomed](const Link& link) { return doomed.contains(link.child); });
+    const auto removed = static_cast<int>(before - children_.size());
+    if (removed > 0) {
+        RebuildLinkIndex();
+        LinksChanged();
+    }
+    return removed;
 }
 
 void Kel_Channel::UnlinkAllChildren() noexcept {
+    if (children_.empty()) return;
     children_.clear();
+    linkIndex_.reset();
+    LinksChanged();
 }
 
 int Kel_Channel::GetChildCount() const noexcept {

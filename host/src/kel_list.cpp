@@ -5,7 +5,9 @@
 
 Kel_List::Kel_List() = default;
 Kel_List::Kel_List(const Kel_List&) = default;
+Kel_List::Kel_List(Kel_List&&) noexcept = default;
 Kel_List& Kel_List::operator=(const Kel_List&) = default;
+Kel_List& Kel_List::operator=(Kel_List&&) noexcept = default;
 Kel_List::~Kel_List() = default;
 
 bool Kel_List::Add(const GUID& guid) noexcept {

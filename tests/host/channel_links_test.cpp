@@ -155,4 +155,70 @@ TEST_F(ChannelLinks, CopySharesTheChildren) {
     EXPECT_EQ(assigned.GetChild(0), &matrix);
 }
 
+// The link rules hold the same for a parent with a few links and for one with many (which
+// keeps an index of them beside the list).
+TEST_F(ChannelLinks, RulesHoldWhateverTheNumberOfLinks) {
+    for (const int padding : {0, 3, 13, 40, 1000}) {
+        SCOPED_TRACE(padding);
+        Rux_MatrixChannel host;
+        for (int i = 0; i < padding; ++i) {
+            ASSERT_TRUE(i % 2 == 0 ? host.LinkChild(&scalar, kGuidScalarChannel, 2 * i)
+                                   : host.LinkChild(&vector));
+        }
+        Rux_MatrixChannel m0, m1, m2;
+        ASSERT_TRUE(host.LinkChild(&m1, kGuidMatrixChannel, 1));
+        EXPECT_FALSE(host.LinkChild(&m2, kGuidMatrixChannel, 1));  // taken
+        ASSERT_TRUE(host.LinkChild(&m0, kGuidMatrixChannel));      // lowest free: 0
+        ASSERT_TRUE(host.LinkChild(&m2, kGuidMatrixChannel));      // then 2
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 0), &m0);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 1), &m1);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 2), &m2);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 3), nullptr);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidScalarChannel, 1), nullptr);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidScalarChannel, 0),
+                  padding > 0 ? &scalar : nullptr);
+        // Unlinking frees the index for the next link without one, and for an explicit one.
+        EXPECT_EQ(host.UnlinkChild(&m0), 1);
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 0), nullptr);
+        ASSERT_TRUE(host.LinkChild(&m0, kGuidMatrixChannel));
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 0), &m0);
+        EXPECT_EQ(host.UnlinkChild(&m1), 1);
+        ASSERT_TRUE(host.LinkChild(&m2, kGuidMatrixChannel, 1));
+        ASSERT_TRUE(host.LinkChild(&m1, kGuidMatrixChannel));
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 3), &m1);
+        EXPECT_EQ(host.GetChildCount(), padding + 4);
+        // Copies look up the same; after removing all links every index is free again.
+        Rux_MatrixChannel copy(host);
+        Rux_MatrixChannel assigned;
+        assigned = host;
+        for (Rux_MatrixChannel* c : {&copy, &assigned}) {
+            EXPECT_EQ(c->GetChildFromLinkGuid(kGuidMatrixChannel, 1), &m2);
+            EXPECT_FALSE(c->LinkChild(&m0, kGuidMatrixChannel, 3));
+        }
+        host.UnlinkAllChildren();
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 1), nullptr);
+        ASSERT_TRUE(host.LinkChild(&m0, kGuidMatrixChannel));
+        EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, 0), &m0);
+    }
+}
+
+// Sized so that a scan of the earlier links for each new one (a taken index, the lowest free
+// index) would take minutes.
+TEST_F(ChannelLinks, ManyLinksToOneParentStayCheap) {
+    constexpr int kLinks = 200000;
+    Rux_MatrixChannel host;
+    for (int i = 0; i < kLinks; ++i) ASSERT_TRUE(host.LinkChild(&matrix, kGuidMatrixChannel));
+    EXPECT_FALSE(host.LinkChild(&matrix, kGuidMatrixChannel, kLinks / 2));
+    EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, kLinks - 1), &matrix);
+    EXPECT_EQ(host.GetChildFromLinkGuid(kGuidMatrixChannel, kLinks), nullptr);
+    // Explicit indices from the top down, under a second kind.
+    for (int i = kLinks - 1; i >= 0; --i) {
+        ASSERT_TRUE(host.LinkChild(&vector, kGuidVectorChannel, i));
+    }
+    EXPECT_EQ(host.GetChildCount(), 2 * kLinks);
+    EXPECT_EQ(host.GetChildFromLinkGuid(kGuidVectorChannel, 0), &vector);
+    ASSERT_TRUE(host.LinkChild(&vector, kGuidVectorChannel));
+    EXPECT_EQ(host.GetChildFromLinkGuid(kGuidVectorChannel, kLinks), &vector);
+}
+
 }  // namespace

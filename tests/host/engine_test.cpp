@@ -139,6 +139,35 @@ TEST(Engine, RemoveChannelUnlinksItEverywhere) {
     engine.RenderPass();  // nothing dangles
 }
 
+TEST(Engine, RemoveChannelsUnlinksThemEverywhereAndDestroysLastAddedFirst) {
+    std::vector<std::string> log;
+    Kel_Engine engine;
+    auto* a = engine.Create<Logged>(&log, "a");
+    auto* b = engine.Create<Logged>(&log, "b");
+    auto* c = engine.Create<Logged>(&log, "c");
+    auto* d = engine.Create<Logged>(&log, "d");
+    ASSERT_TRUE(a->LinkChild(b, kGuidMatrixChannel));
+    ASSERT_TRUE(a->LinkChild(d));
+    ASSERT_TRUE(d->LinkChild(c));
+    ASSERT_TRUE(b->LinkChild(c));
+    engine.RenderPass();
+    Rux_MatrixChannel notOwned;
+    log.clear();
+    EXPECT_EQ(engine.RemoveChannels({c, nullptr, b, &notOwned, b}), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"~c", "~b"}));
+    EXPECT_EQ(engine.GetChannelCount(), 2);
+    EXPECT_EQ(engine.IndexOfChannel(d), 1);
+    EXPECT_EQ(engine.FindChannel(kGuidMatrixChannel, 1), d);
+    EXPECT_EQ(engine.FindChannel(kGuidMatrixChannel, 2), nullptr);
+    EXPECT_EQ(a->GetChildCount(), 1);
+    EXPECT_EQ(a->GetChild(0), d);
+    EXPECT_EQ(d->GetChildCount(), 0);
+    EXPECT_EQ(engine.RemoveChannels({&notOwned}), 0);
+    log.clear();
+    engine.RenderPass();  // nothing dangles
+    EXPECT_EQ(log, (std::vector<std::string>{"deps a", "deps d", "call d", "call a"}));
+}
+
 TEST(Engine, DestroysItsChannelsThroughTheVirtualDestructor) {
     std::vector<std::string> log;
     {
@@ -188,6 +217,37 @@ TEST(Engine, RenderPassCallsDependedUponChannelsFirst) {
     log.clear();
     engine.RenderPass();  // prepared already: only the calls
     EXPECT_EQ(log, (std::vector<std::string>{"call device", "call op1", "call plain", "call op2"}));
+}
+
+TEST(Engine, RenderPassCallsChildrenBeforeTheirParents) {
+    std::vector<std::string> log;
+    Kel_Engine engine;
+    auto* top = engine.Create<Logged>(&log, "top", &kGuidDeviceChannel);
+    auto* left = engine.Create<Logged>(&log, "left");
+    auto* device = new Logged(&log, "device");
+    device->SetChannelType(MakeChannelType("Device", kGuidDeviceChannel, kGuidDeviceChannel));
+    engine.AddChannel(device);
+    auto* right = engine.Create<Logged>(&log, "right");
+    auto* leaf = engine.Create<Logged>(&log, "leaf");
+    Logged stranger(&log, "stranger");  // not the engine's: left to its parent to ask
+    ASSERT_TRUE(top->LinkChild(left));
+    ASSERT_TRUE(top->LinkChild(right, kGuidMatrixChannel));
+    ASSERT_TRUE(left->LinkChild(leaf));
+    ASSERT_TRUE(left->LinkChild(&stranger));
+    ASSERT_TRUE(right->LinkChild(leaf));
+    ASSERT_TRUE(device->LinkChild(right));  // a depended-upon channel's children go first
+    engine.PrepareScene();
+    log.clear();
+    engine.RenderPass();
+    EXPECT_EQ(log, (std::vector<std::string>{"call leaf", "call right", "call device", "call left",
+                                             "call top"}));
+    // New links reorder the next pass (without preparing the scene again).
+    ASSERT_TRUE(leaf->LinkChild(top));  // a cycle: cut where the walk closes it
+    ASSERT_EQ(device->UnlinkChild(right), 1);
+    log.clear();
+    engine.RenderPass();
+    EXPECT_EQ(log, (std::vector<std::string>{"call device", "call leaf", "call left", "call right",
+                                             "call top"}));
 }
 
 TEST(Engine, RenderPassEvaluatesEachChannelOncePerPass) {

@@ -1,6 +1,7 @@
 // Whole scenes through the engine: round trip, and all-or-nothing loading.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -133,6 +134,16 @@ TEST_F(SceneFile, BadContentIsUndone) {
              s.SaveBlockSize(28);
              s.SaveDataToFile(link, 28);
          }},
+        {"link index taken",
+         [](KelFileSaver& s) {
+             // Channel 1 under the matrix link GUID of channel 5 with index 0, which it has.
+             unsigned char link[28] = {5, 0, 0, 0, 1, 0, 0, 0};
+             std::memcpy(link + 8,
+                         "\x54\x53\x60\x2F\x4D\x31\x75\x47\x86\xE4\x1F\x73\x35\x50\xB2\x27", 16);
+             s.SaveTag("LINK");
+             s.SaveBlockSize(28);
+             s.SaveDataToFile(link, 28);
+         }},
         {"link block of the wrong size",
          [](KelFileSaver& s) {
              unsigned char link[20] = {};
@@ -181,6 +192,73 @@ TEST_F(SceneFile, SaveFailsWithAFullSink) {
         saver.SetByteLimit(limit);
         EXPECT_FALSE(engine.SaveScene(saver)) << limit;
     }
+}
+
+// A "LINK" block: parent and child by their section numbers.
+void SaveLink(KelFileSaver& saver, std::uint32_t parent, std::uint32_t child, const GUID& guid,
+              std::int32_t index) {
+    unsigned char link[28];
+    const std::uint32_t fields[2] = {parent, child};
+    for (int f = 0; f < 2; ++f) {
+        for (int b = 0; b < 4; ++b)
+            link[4 * f + b] = static_cast<unsigned char>(fields[f] >> (8 * b));
+    }
+    link[8] = static_cast<unsigned char>(guid.Data1);
+    link[9] = static_cast<unsigned char>(guid.Data1 >> 8);
+    link[10] = static_cast<unsigned char>(guid.Data1 >> 16);
+    link[11] = static_cast<unsigned char>(guid.Data1 >> 24);
+    link[12] = static_cast<unsigned char>(guid.Data2);
+    link[13] = static_cast<unsigned char>(guid.Data2 >> 8);
+    link[14] = static_cast<unsigned char>(guid.Data3);
+    link[15] = static_cast<unsigned char>(guid.Data3 >> 8);
+    std::memcpy(link + 16, guid.Data4, 8);
+    const auto u = static_cast<std::uint32_t>(index);
+    for (int b = 0; b < 4; ++b) link[24 + b] = static_cast<unsigned char>(u >> (8 * b));
+    saver.SaveTag("LINK");
+    saver.SaveBlockSize(28);
+    saver.SaveDataToFile(link, 28);
+}
+
+// Sized so that checking each link against the parent's earlier links would take minutes.
+TEST_F(SceneFile, AMillionLinksToOneParentLoad) {
+    constexpr std::int32_t kLinks = 1000000;
+    KelFileSaver saver;
+    Rux_MatrixChannel hub, leaf;
+    ASSERT_TRUE(saver.SaveChannelSection(hub));
+    ASSERT_TRUE(saver.SaveChannelSection(leaf));
+    for (std::int32_t i = kLinks - 1; i >= 0; --i) SaveLink(saver, 0, 1, kGuidMatrixChannel, i);
+    ASSERT_TRUE(saver.Finish()) << saver.GetError();
+    KelFileLoader l(saver.GetBytes().data(), saver.GetBytes().size());
+    const int before = engine.GetChannelCount();
+    ASSERT_TRUE(engine.LoadScene(l));
+    Kel_Channel* loadedHub = engine.GetChannelAt(before);
+    Kel_Channel* loadedLeaf = engine.GetChannelAt(before + 1);
+    ASSERT_EQ(loadedHub->GetChildCount(), kLinks);
+    for (const std::int32_t i : {0, 1, kLinks / 2, kLinks - 1}) {
+        EXPECT_EQ(loadedHub->GetChildFromLinkGuid(kGuidMatrixChannel, i), loadedLeaf) << i;
+    }
+    EXPECT_EQ(loadedHub->GetChildFromLinkGuid(kGuidMatrixChannel, kLinks), nullptr);
+}
+
+// Sized so that undoing the load one channel at a time, each removal scanning every
+// channel, would take minutes.
+TEST_F(SceneFile, ManyChannelsBeforeABadLinkAreUndone) {
+    constexpr std::uint32_t kChannels = 200000;
+    KelFileSaver saver;
+    Kel_ConstantScalarChannel section(1.0f);
+    for (std::uint32_t i = 0; i < kChannels; ++i) ASSERT_TRUE(saver.SaveChannelSection(section));
+    SaveLink(saver, 0, 1, kGuidScalarChannel, 0);
+    SaveLink(saver, 1, kChannels, kGuidNull, -1);  // no such channel
+    ASSERT_TRUE(saver.Finish()) << saver.GetError();
+    KelFileLoader l(saver.GetBytes().data(), saver.GetBytes().size());
+    EXPECT_FALSE(engine.LoadScene(l));
+    ASSERT_EQ(engine.GetChannelCount(), 6);
+    EXPECT_EQ(engine.FindChannel(kGuidScalarChannel, 0), scalar);
+    EXPECT_EQ(engine.FindChannel(kGuidScalarChannel, 1), nullptr);
+    EXPECT_EQ(parent->GetChildCount(), 4);
+    EXPECT_EQ(parent->GetChild(3), scalar);
+    EXPECT_EQ(engine.GetChannelAt(5), parent);
+    engine.RenderPass();  // nothing dangles
 }
 
 }  // namespace

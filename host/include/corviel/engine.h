@@ -70,6 +70,11 @@ class CORVIEL_API Kel_Engine {
     }
     // Unlinks `channel` from every owned channel and destroys it; false if not owned.
     bool RemoveChannel(Kel_Channel* channel);
+    // RemoveChannel for many at once, in time linear in the channels and links: the owned
+    // ones among `channels` are unlinked everywhere, then destroyed, last added first; the
+    // others are ignored. Number removed. Throws std::bad_alloc, removing nothing, when out
+    // of memory.
+    int RemoveChannels(const std::vector<Kel_Channel*>& channels);
     int GetChannelCount() const noexcept;
     // Owned channel `index` in order of addition, or null.
     Kel_Channel* GetChannelAt(int index) const noexcept;
@@ -103,9 +108,14 @@ class CORVIEL_API Kel_Engine {
     void BeginRenderPass() noexcept;
     // Number of the current pass (0 before the first BeginRenderPass).
     std::uint64_t GetRenderPass() const noexcept;
-    // BeginRenderPass, then CallChannel on every channel: first those whose type or interface
-    // GUID some channel depends on, then the rest, each group in order of addition. Prepares
-    // the scene first if channels were added or removed since; otherwise allocates nothing.
+    // BeginRenderPass, then CallChannel on every channel, each after its owned children, so
+    // that a parent finds their values computed for the pass and evaluation never recurses
+    // down a chain. Apart from that: first those whose type or interface GUID some channel
+    // depends on, then the rest, each group in order of addition. A cycle of links is cut
+    // where the walk closes it: the parent there reads its child's value of the previous pass
+    // (each channel still computes once a pass). Prepares the scene first if channels were
+    // added or removed since, and orders it again if links of owned channels changed;
+    // otherwise allocates nothing.
     void RenderPass();
 
     // The next value of the engine's change clock (for Kel_Channel::SetTimeStamp).
@@ -126,10 +136,13 @@ class CORVIEL_API Kel_Engine {
     bool LoadSceneFromFile(const char* path);
 
   private:
-    friend class Kel_Channel;  // reports its lookups
+    friend class Kel_Channel;  // reports its lookups and its link changes
 
     void ReportLookup(const Kel_Channel* parent, const GUID* linkGuid, int index,
                       const Kel_Channel* found) const noexcept;
+    void LinksChanged() noexcept;
+    // The evaluation order of RenderPass, from the dependency lists and the links.
+    void OrderEvaluation();
 
     struct Entry {
         std::unique_ptr<Kel_Channel> channel;
@@ -153,8 +166,14 @@ class CORVIEL_API Kel_Engine {
     std::unordered_set<const Kel_Channel*> owned_;
     std::unordered_map<GUID, std::vector<Kel_Channel*>, GuidHash> byGuid_;
     std::vector<Registered> types_;
-    std::vector<Kel_Channel*> order_;  // evaluation order of RenderPass
-    bool orderValid_;
+    struct Step {
+        Kel_Channel* channel;
+        bool cutsCycle;  // read at the previous pass's value by the parent closing a cycle
+    };
+    std::vector<Step> order_;              // evaluation order of RenderPass
+    std::vector<Kel_Channel*> cycleCuts_;  // the channels marked cutsCycle
+    bool orderValid_;                      // false: PrepareScene before the next pass
+    bool linksValid_;                      // false: the order before the next pass
     std::uint64_t renderPass_;
     unsigned long clock_;
     KelLookupObserver lookupObserver_;

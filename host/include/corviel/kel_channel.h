@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "corviel/channel_type.h"
@@ -126,25 +127,38 @@ class CORVIEL_API Kel_Channel : public DllInterface {
     bool CheckRenderCount() noexcept;
 
   private:
+    friend class Kel_Engine;  // orders evaluation by the links; owns and removes channels
+
     struct Link {
         Kel_Channel* child;
         GUID linkGuid;  // kGuidNull for position-only links
         int linkIndex;  // -1 for position-only links
     };
+    // Links by (link GUID, index) for channels with many children; see kel_channel.cpp.
+    struct LinkIndex;
 
     static constexpr std::uint64_t kNeverRendered = ~std::uint64_t{0};
 
     void CopyCreationsFrom(const Kel_Channel& other) noexcept;
     Kel_Channel* FindLink(const GUID& linkGuid, int index) const noexcept;  // unreported
     int LowestFreeIndex(const GUID& linkGuid) const noexcept;
+    void RebuildLinkIndex() noexcept;
+    void LinksChanged() noexcept;
+    // Makes the render-count check answer false (keep the last value) until ReleaseForPass.
+    void HoldForPass() noexcept;
+    void ReleaseForPass() noexcept;
+    // Removes every link to a channel in `doomed`; number removed.
+    int UnlinkChildren(const std::unordered_set<const Kel_Channel*>& doomed) noexcept;
 
     Kel_Engine* engine_;
+    Kel_Engine* owner_;  // the engine owning this channel, told when the links change
     ChannelType type_;
     char name_[kChannelTypeNameSize];
     int interfaceType_;
     std::unique_ptr<ChildCreation[]> creations_;
     int creationCount_;
     std::vector<Link> children_;
+    std::unique_ptr<LinkIndex> linkIndex_;  // null while the channel has few links
     std::uint64_t lastRenderPass_;
     unsigned long timeStamp_;
 };

@@ -12,7 +12,9 @@ class CORVIEL_API Kel_List {
   public:
     Kel_List();
     Kel_List(const Kel_List&);
+    Kel_List(Kel_List&&) noexcept;
     Kel_List& operator=(const Kel_List&);
+    Kel_List& operator=(Kel_List&&) noexcept;
     ~Kel_List();
 
     // Appends `guid` (duplicates are kept: each registration is recorded). False if out of memory.
