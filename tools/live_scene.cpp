@@ -187,9 +187,9 @@ std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
     for (const ChannelDescription* c : order) {
         LiveChannel& live = scene->AddChannel(c->kind, c->name, c->place);
         live.animated = c->Animated();
-        live.matrixValue = c->matrix;
-        live.vectorValue = c->vector;
-        live.scalarValue = c->scalar;
+        live.matrixValue = c->MatrixValue();
+        live.vectorValue = c->VectorValue();
+        live.scalarValue = c->ScalarValue();
         live.tableValue = c->table;
         scene->ApplyValues(live, 0);
         if (c->kind == ChannelKind::Operator) {

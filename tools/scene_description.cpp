@@ -110,11 +110,36 @@ LinkKind NaturalLinkKind(ChannelKind kind) {
     return LinkKind::Position;
 }
 
+const DeviceSource& DeviceSources::operator[](std::size_t state) const {
+    static const DeviceSource unset;
+    return sources_ ? (*sources_)[state] : unset;
+}
+
+DeviceSource& DeviceSources::operator[](std::size_t state) {
+    if (!sources_) sources_ = std::make_unique<std::array<DeviceSource, kDeviceStateCount>>();
+    return (*sources_)[state];
+}
+
+const MatrixFunction& ChannelDescription::MatrixValue() const {
+    static const MatrixFunction identity = IdentityFunction();
+    return matrix ? *matrix : identity;
+}
+
+const Vector3Function& ChannelDescription::VectorValue() const {
+    static const Vector3Function zero{};
+    return vector ? *vector : zero;
+}
+
+const ValueFunction& ChannelDescription::ScalarValue() const {
+    static const ValueFunction zero{};
+    return scalar ? *scalar : zero;
+}
+
 bool ChannelDescription::Animated() const {
     switch (kind) {
-        case ChannelKind::Matrix: return !AllConstant(matrix);
-        case ChannelKind::Vector: return !AllConstant(vector);
-        case ChannelKind::Scalar: return !scalar.IsConstant();
+        case ChannelKind::Matrix: return !AllConstant(MatrixValue());
+        case ChannelKind::Vector: return !AllConstant(VectorValue());
+        case ChannelKind::Scalar: return !ScalarValue().IsConstant();
         case ChannelKind::IndexedMatrix:
             return std::any_of(table.begin(), table.end(),
                                [](const MatrixFunction& m) { return !AllConstant(m); });

@@ -5,7 +5,9 @@
 #define CORVIEL_HOST_SCENE_SPEC_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,18 +62,42 @@ struct DeviceSource {
     std::string place;
 };
 
+// The sources of a device channel's states, allocated when one is first set: the other
+// channels carry a null pointer instead of five matrices of functions.
+class DeviceSources {
+public:
+    // The source of state `state` (a DeviceState); the identity as a value when none was set.
+    const DeviceSource& operator[](std::size_t state) const;
+    // The source of state `state`, to be set.
+    DeviceSource& operator[](std::size_t state);
+
+private:
+    std::unique_ptr<std::array<DeviceSource, kDeviceStateCount>> sources_;
+};
+
+// A channel holds what its kind needs and no more, and is moved, never copied: a scene may
+// have a million channels, and one matrix of functions takes 640 bytes.
 struct ChannelDescription {
     std::string name;
     std::string place;
     ChannelKind kind = ChannelKind::Matrix;
-    MatrixFunction matrix = IdentityFunction();  // Matrix
-    Vector3Function vector{};                     // Vector
-    ValueFunction scalar{};                       // Scalar
-    std::vector<MatrixFunction> table;            // IndexedMatrix
-    std::int32_t opCode = kOpMultiply;            // Operator
-    std::vector<LinkDescription> children;               // Operator, in order of linking
-    std::array<DeviceSource, kDeviceStateCount> device{};  // Device
+    std::int32_t opCode = kOpMultiply;      // Operator
+    std::vector<LinkDescription> children;  // Operator, in order of linking
+    // The value given (absent: the default, below).
+    std::unique_ptr<MatrixFunction> matrix;   // Matrix
+    std::unique_ptr<Vector3Function> vector;  // Vector
+    std::unique_ptr<ValueFunction> scalar;    // Scalar
+    std::vector<MatrixFunction> table;        // IndexedMatrix
+    DeviceSources device;                     // Device
 
+    ChannelDescription() = default;
+    ChannelDescription(ChannelDescription&&) noexcept = default;
+    ChannelDescription& operator=(ChannelDescription&&) noexcept = default;
+
+    // The values, or the defaults when none was given: the identity, zero, zero.
+    const MatrixFunction& MatrixValue() const;
+    const Vector3Function& VectorValue() const;
+    const ValueFunction& ScalarValue() const;
     // Whether any of the channel's values changes from pass to pass.
     bool Animated() const;
 };

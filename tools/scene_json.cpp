@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "json_reader.h"
@@ -27,11 +29,11 @@ struct PendingLink {
     SourcePos indexPos;
 };
 
+// What a channel's description needs until the names are resolved; kept beside it, not in
+// it, so that the descriptions are handed over whole at the end.
 struct PendingChannel {
-    ChannelDescription desc;
     SourcePos namePos;
     std::vector<PendingLink> links;
-    std::array<SourcePos, kDeviceStateCount> sourcePos{};
 };
 
 class SceneReader {
@@ -50,13 +52,15 @@ public:
         const JsonMember* channels = root.Find("channels");
         if (channels == nullptr) Error(root.pos, "the scene has no \"channels\" array");
         Expect(channels->value, Type::Array, "\"channels\"");
-        for (const JsonValue& item : channels->value.items) pending_.push_back(ReadChannel(item));
+        channels_.reserve(channels->value.items.size());
+        pending_.reserve(channels->value.items.size());
+        for (const JsonValue& item : channels->value.items) ReadChannel(item);
 
         Resolve();
         if (const JsonMember* m = root.Find("draw")) scene.draw = ReadDraw(m->value);
 
-        scene.channels.reserve(pending_.size());
-        for (PendingChannel& p : pending_) scene.channels.push_back(std::move(p.desc));
+        scene.channels = std::move(channels_);
+        pending_ = std::vector<PendingChannel>();  // freed before the graph is built
         CheckSceneGraph(scene);
         return scene;
     }
@@ -205,18 +209,20 @@ private:
 
     // ---- Channels ----
 
-    PendingChannel ReadChannel(const JsonValue& v) {
+    // Appends the channel to channels_, and what is left to resolve to pending_.
+    void ReadChannel(const JsonValue& v) {
         Expect(v, Type::Object, "a channel");
+        ChannelDescription desc;
         PendingChannel p;
         const JsonMember* name = v.Find("name");
         if (name == nullptr) Error(v.pos, "a channel needs a \"name\"");
-        p.desc.name = ReadString(name->value, "\"name\"");
+        desc.name = ReadString(name->value, "\"name\"");
         p.namePos = name->value.pos;
-        p.desc.place = Place(p.namePos);
-        CheckName(p.desc.name, p.namePos);
+        desc.place = Place(p.namePos);
+        CheckName(desc.name, p.namePos);
 
         const JsonMember* kind = v.Find("kind");
-        if (kind == nullptr) Error(v.pos, "channel " + Quoted(p.desc.name) + " needs a \"kind\"");
+        if (kind == nullptr) Error(v.pos, "channel " + Quoted(desc.name) + " needs a \"kind\"");
         const std::string kindName = ReadString(kind->value, "\"kind\"");
         const std::optional<ChannelKind> k = KindFromName(kindName);
         if (!k) {
@@ -224,26 +230,26 @@ private:
                                        " (expected matrix, vector, scalar, indexed-matrix, "
                                        "device or operator)");
         }
-        p.desc.kind = *k;
-        const std::string what = "channel " + Quoted(p.desc.name) + " (" + kindName + ")";
+        desc.kind = *k;
+        const std::string what = "channel " + Quoted(desc.name) + " (" + kindName + ")";
 
         switch (*k) {
             case ChannelKind::Matrix:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.desc.matrix = ReadMatrix(m->value, "\"value\"");
+                    desc.matrix = std::make_unique<MatrixFunction>(ReadMatrix(m->value, "\"value\""));
                 }
                 break;
             case ChannelKind::Vector:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.desc.vector = ReadVector(m->value, "\"value\"");
+                    desc.vector = std::make_unique<Vector3Function>(ReadVector(m->value, "\"value\""));
                 }
                 break;
             case ChannelKind::Scalar:
                 CheckKeys(v, {"name", "kind", "description", "value"}, what);
                 if (const JsonMember* m = v.Find("value")) {
-                    p.desc.scalar = ReadValue(m->value, "\"value\"");
+                    desc.scalar = std::make_unique<ValueFunction>(ReadValue(m->value, "\"value\""));
                 }
                 break;
             case ChannelKind::IndexedMatrix:
@@ -251,7 +257,7 @@ private:
                 if (const JsonMember* m = v.Find("matrices")) {
                     Expect(m->value, Type::Array, "\"matrices\"");
                     for (const JsonValue& item : m->value.items) {
-                        p.desc.table.push_back(ReadMatrix(item, "each of \"matrices\""));
+                        desc.table.push_back(ReadMatrix(item, "each of \"matrices\""));
                     }
                 }
                 break;
@@ -262,21 +268,21 @@ private:
                 for (int s = 0; s < kDeviceStateCount; ++s) {
                     const auto state = static_cast<DeviceState>(s);
                     if (const JsonMember* m = v.Find(DeviceStateName(state))) {
-                        p.desc.device[static_cast<std::size_t>(s)] = ReadSource(m->value, m->key);
-                        p.sourcePos[static_cast<std::size_t>(s)] = m->value.pos;
+                        desc.device[static_cast<std::size_t>(s)] = ReadSource(m->value, m->key);
                     }
                 }
                 break;
             case ChannelKind::Operator:
                 CheckKeys(v, {"name", "kind", "description", "op", "children"}, what);
-                if (const JsonMember* m = v.Find("op")) p.desc.opCode = ReadOperation(m->value);
+                if (const JsonMember* m = v.Find("op")) desc.opCode = ReadOperation(m->value);
                 if (const JsonMember* m = v.Find("children")) {
                     Expect(m->value, Type::Array, "\"children\"");
                     for (const JsonValue& item : m->value.items) p.links.push_back(ReadLink(item));
                 }
                 break;
         }
-        return p;
+        channels_.push_back(std::move(desc));
+        pending_.push_back(std::move(p));
     }
 
     void CheckName(const std::string& name, SourcePos pos) const {
@@ -351,8 +357,8 @@ private:
         if (const JsonMember* m = v.Find("objects")) {
             Expect(m->value, Type::Array, "\"objects\"");
             for (const JsonValue& item : m->value.items) {
-                if (draw.objects.size() == MaxDrawObjects(pending_.size())) {
-                    Error(item.pos, TooManyDrawObjects(pending_.size()));
+                if (draw.objects.size() == MaxDrawObjects(channels_.size())) {
+                    Error(item.pos, TooManyDrawObjects(channels_.size()));
                 }
                 draw.objects.push_back(ReadObject(item));
             }
@@ -412,7 +418,7 @@ private:
         }
         const auto it = index_.find(object.channel);
         if (it == index_.end()) FailAt(object.place, "no channel named " + Quoted(object.channel));
-        const ChannelDescription& target = pending_[it->second].desc;
+        const ChannelDescription& target = channels_[it->second];
         if (!DeliversMatrix(target.kind)) {
             FailAt(object.place, Quoted(object.channel) + " is a " + KindName(target.kind) +
                                      " channel; a drawn object is placed by a matrix channel or "
@@ -424,43 +430,45 @@ private:
     // ---- Names and links ----
 
     void Resolve() {
-        const PendingChannel* device = nullptr;
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            const PendingChannel& p = pending_[i];
-            const auto [it, added] = index_.emplace(p.desc.name, i);
+        const ChannelDescription* device = nullptr;
+        for (std::size_t i = 0; i < channels_.size(); ++i) {
+            const ChannelDescription& c = channels_[i];
+            const auto [it, added] = index_.emplace(c.name, i);
             if (!added) {
                 const SourcePos first = pending_[it->second].namePos;
-                Error(p.namePos, "duplicate channel name " + Quoted(p.desc.name) +
-                                     " (first used at line " + std::to_string(first.line) +
-                                     ", column " + std::to_string(first.column) + ")");
+                Error(pending_[i].namePos, "duplicate channel name " + Quoted(c.name) +
+                                               " (first used at line " + std::to_string(first.line) +
+                                               ", column " + std::to_string(first.column) + ")");
             }
-            if (p.desc.kind == ChannelKind::Device) {
+            if (c.kind == ChannelKind::Device) {
                 if (device != nullptr) {
-                    Error(p.namePos, "a scene has at most one device channel (the first is " +
-                                         Quoted(device->desc.name) + ")");
+                    Error(pending_[i].namePos,
+                          "a scene has at most one device channel (the first is " +
+                              Quoted(device->name) + ")");
                 }
-                device = &p;
+                device = &c;
             }
         }
-        for (PendingChannel& p : pending_) {
-            if (p.desc.kind == ChannelKind::Operator) ResolveLinks(p);
-            if (p.desc.kind == ChannelKind::Device) ResolveSources(p);
+        for (std::size_t i = 0; i < channels_.size(); ++i) {
+            if (channels_[i].kind == ChannelKind::Operator) ResolveLinks(channels_[i], pending_[i]);
+            if (channels_[i].kind == ChannelKind::Device) ResolveSources(channels_[i]);
         }
     }
 
-    void ResolveLinks(PendingChannel& parent) {
+    void ResolveLinks(ChannelDescription& parent, PendingChannel& pending) {
         // Indices in use under each link kind: an unnumbered child takes the lowest free one,
         // as the host does. Indices are only ever added, so the lowest free one never goes
         // down: the search resumes where the last one stopped, and each index is passed once.
         std::array<std::set<int>, 5> used;
         std::array<int, 5> lowestFree{};
-        for (const PendingLink& link : parent.links) {
+        parent.children.reserve(pending.links.size());
+        for (PendingLink& link : pending.links) {
             const auto it = index_.find(link.child);
             if (it == index_.end()) {
                 Error(link.pos, "no channel named " + Quoted(link.child) + " (a child of " +
-                                    Quoted(parent.desc.name) + ")");
+                                    Quoted(parent.name) + ")");
             }
-            const ChannelDescription& child = pending_[it->second].desc;
+            const ChannelDescription& child = channels_[it->second];
             const LinkKind natural = NaturalLinkKind(child.kind);
             const LinkKind kind = link.kind.value_or(natural);
             if (kind != LinkKind::Position && kind != natural) {
@@ -478,7 +486,7 @@ private:
                 Error(link.indexPos, "a child linked by position has no \"index\"");
             }
             LinkDescription resolved;
-            resolved.child = link.child;
+            resolved.child = std::move(link.child);
             resolved.kind = kind;
             resolved.place = Place(link.pos);
             if (kind != LinkKind::Position) {
@@ -489,7 +497,7 @@ private:
                     if (taken.contains(index)) {
                         Error(link.pos, "index " + std::to_string(index) + " under link kind " +
                                             Quoted(LinkKindName(kind)) + " of " +
-                                            Quoted(parent.desc.name) + " is already taken");
+                                            Quoted(parent.name) + " is already taken");
                     }
                 } else {
                     int& lowest = lowestFree[static_cast<std::size_t>(kind)];
@@ -499,17 +507,17 @@ private:
                 taken.insert(index);
                 resolved.index = index;
             }
-            parent.desc.children.push_back(std::move(resolved));
+            parent.children.push_back(std::move(resolved));
         }
     }
 
-    void ResolveSources(PendingChannel& device) {
+    void ResolveSources(const ChannelDescription& device) const {
         for (int s = 0; s < kDeviceStateCount; ++s) {
-            const DeviceSource& source = device.desc.device[static_cast<std::size_t>(s)];
+            const DeviceSource& source = device.device[static_cast<std::size_t>(s)];
             if (source.type != DeviceSource::Type::Channel) continue;
             const auto it = index_.find(source.channel);
             if (it == index_.end()) FailAt(source.place, "no channel named " + Quoted(source.channel));
-            const ChannelDescription& from = pending_[it->second].desc;
+            const ChannelDescription& from = channels_[it->second];
             if (!DeliversMatrix(from.kind)) {
                 FailAt(source.place, Quoted(from.name) + " is a " + KindName(from.kind) +
                                          " channel; the device's " +
@@ -520,8 +528,10 @@ private:
     }
 
     const std::string& file_;
-    std::vector<PendingChannel> pending_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<ChannelDescription> channels_;
+    std::vector<PendingChannel> pending_;  // beside channels_, index for index
+    // Keys view the names in channels_, which stays where it is once read.
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 }  // namespace

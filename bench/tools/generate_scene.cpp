@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "diagnostics.h"
@@ -43,20 +44,23 @@ tool::SceneDescription Generate(std::size_t operators) {
     constexpr int kConstants = 8;
     for (int i = 0; i < kConstants; ++i) {
         tool::ChannelDescription m = Channel("m" + std::to_string(i), ChannelKind::Matrix);
-        m.matrix[12] = tool::ValueFunction::Constant(0.25 * i);  // a translation
-        m.matrix[0] = tool::ValueFunction::Constant(1.0 + 0.01 * i);
-        scene.channels.push_back(m);
+        m.matrix = std::make_unique<tool::MatrixFunction>(tool::IdentityFunction());
+        (*m.matrix)[12] = tool::ValueFunction::Constant(0.25 * i);  // a translation
+        (*m.matrix)[0] = tool::ValueFunction::Constant(1.0 + 0.01 * i);
+        scene.channels.push_back(std::move(m));
         tool::ChannelDescription v = Channel("v" + std::to_string(i), ChannelKind::Vector);
-        v.vector = {tool::ValueFunction::Constant(i), tool::ValueFunction::Constant(-i),
-                    tool::ValueFunction::Constant(0.5)};
-        scene.channels.push_back(v);
+        v.vector = std::make_unique<tool::Vector3Function>(tool::Vector3Function{
+            tool::ValueFunction::Constant(i), tool::ValueFunction::Constant(-i),
+            tool::ValueFunction::Constant(0.5)});
+        scene.channels.push_back(std::move(v));
     }
     tool::ChannelDescription turn = Channel("turn", ChannelKind::Vector);
-    turn.vector[0].kind = tool::ValueKind::Ramp;
-    turn.vector[0].p = {0.0, 0.01, 0.0, 0.0};
-    turn.vector[1].kind = tool::ValueKind::Sine;
-    turn.vector[1].p = {0.3, 50.0, 0.0, 0.0};
-    scene.channels.push_back(turn);
+    turn.vector = std::make_unique<tool::Vector3Function>();
+    (*turn.vector)[0].kind = tool::ValueKind::Ramp;
+    (*turn.vector)[0].p = {0.0, 0.01, 0.0, 0.0};
+    (*turn.vector)[1].kind = tool::ValueKind::Sine;
+    (*turn.vector)[1].p = {0.3, 50.0, 0.0, 0.0};
+    scene.channels.push_back(std::move(turn));
 
     for (std::size_t i = 0; i < operators; ++i) {
         tool::ChannelDescription op = Channel("op" + std::to_string(i), ChannelKind::Operator);

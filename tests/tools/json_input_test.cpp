@@ -1,16 +1,34 @@
-// JSON scenes at the edges: many children numbered by the reader, and files that are not
-// UTF-8 or hold a NUL byte.
+// JSON scenes at the edges: many children numbered by the reader, files that are not UTF-8
+// or hold a NUL byte, and the memory a scene of many channels takes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "program_runner.h"
 #include "scene_json.h"
 
 namespace hosttest {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // An unnumbered child takes the lowest index still free under its link kind. With this many
 // children, a search for it that starts again from 0 for each child would take many minutes.
@@ -110,6 +128,38 @@ TEST_P(TextEncodingTest, IsReportedAsJson) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest, testing::ValuesIn(kTextCases),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// Runs the program on `scene` in this process (a death test's child) with at most `bytes`
+// of address space, and exits with its status.
+[[noreturn]] void RunUnderAddressLimit(const std::string& scene, rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::vector<std::string> args{"corviel-host", scene, "-n", "1", "-q"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::ostringstream out;
+    std::_Exit(tool::RunHost(static_cast<int>(argv.size()), argv.data(), out, std::cerr));
+}
+
+// Each channel costs what its kind needs: a scene of 200,000 channels without values, read
+// and built, fits in 1 GiB of address space (at about 9 KB a channel it would take 1.8 GB).
+TEST(JsonInput, ManyChannelsFitAModestAddressSpace) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer maps far more address space than the limit";
+    constexpr int kChannels = 200000;
+    constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+    TempDir dir;
+    std::string text = "{\"channels\": [\n";
+    for (int i = 0; i < kChannels; ++i) {
+        text += (i == 0 ? "" : ",\n");
+        text += "{\"name\": \"c" + std::to_string(i) + "\", \"kind\": \"matrix\"}";
+    }
+    text += "]}\n";
+    const std::string path = dir.Path("channels.json").string();
+    WriteText(path, text);
+    text = {};
+
+    EXPECT_EXIT(RunUnderAddressLimit(path, kAddressSpace), testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace hosttest
