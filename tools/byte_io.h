@@ -98,6 +98,11 @@ public:
     bool AtEnd() const {
         return pos_ == data_.size();
     }
+    // Bytes left to read: a count read from the data is checked against it before anything
+    // is allocated for what it counts.
+    std::size_t Remaining() const {
+        return data_.size() - pos_;
+    }
     // Throws "file: byte N: what" for the block position `at` (as from Offset()).
     [[noreturn]] void Fail(std::size_t at, const std::string& what) const {
         FailAt(BytePlace(file_, at), what);

@@ -7,6 +7,7 @@
 #include "byte_io.h"
 #include "diagnostics.h"
 #include "scene_graph.h"
+#include "utf8_check.h"
 
 namespace tool {
 
@@ -16,11 +17,15 @@ constexpr char kHostTag[] = "HOST";
 constexpr char kChecksumTag[] = "CRCS";
 constexpr char kLinkTag[] = "LINK";
 constexpr char kBaseTag[] = "BASE";
-constexpr char kOperationTag[] = "MAOT";
 constexpr std::uint32_t kHostVersion = 1;
 // LINK: parent number, child number, link GUID, link index.
 constexpr std::size_t kLinkSize = 28;
 constexpr std::uint32_t kMaxTableSize = 1u << 20;
+// In the HOST block: a function is its kind byte and four float64 parameters; a drawn
+// object its channel number and style byte.
+constexpr std::size_t kFunctionBytes = 1 + 4 * 8;
+constexpr std::size_t kMatrixFunctionBytes = 16 * kFunctionBytes;
+constexpr std::size_t kDrawObjectBytes = 4 + 1;
 
 struct Block {
     char tag[5];
@@ -172,6 +177,10 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
         const std::size_t at = r.Offset();
         names.push_back(r.Text(kMaxNameLength));
         if (const char* problem = ChannelNameProblem(names.back())) r.Fail(at, problem);
+        // Names go into JSON and SVG output as they are.
+        if (const std::optional<std::size_t> bad = InvalidUtf8At(names.back())) {
+            r.Fail(at + 4 + *bad, "a channel name must be valid UTF-8 (corrupted)");
+        }
         const std::size_t flagAt = r.Offset();
         const std::uint8_t animated = r.U8();
         const bool valueKind = c.kind != ChannelKind::Device && c.kind != ChannelKind::Operator;
@@ -191,6 +200,10 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
                     static_cast<int>(size) != c.indexed->GetMatrixCount()) {
                     r.Fail(sizeAt, "animated table of " + std::to_string(size) +
                                        " matrices does not match its channel (corrupted)");
+                }
+                if (r.Remaining() / kMatrixFunctionBytes < size) {
+                    r.Fail(sizeAt, "animated table of " + std::to_string(size) +
+                                       " matrices, but the block ends before them (truncated or corrupted)");
                 }
                 c.tableValue.resize(size);
                 for (MatrixFunction& m : c.tableValue) m = GetMatrix(r);
@@ -230,7 +243,12 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
     if (objects > MaxDrawObjects(scene.channels.size())) {
         r.Fail(objectsAt, TooManyDrawObjects(scene.channels.size()) + " (corrupted)");
     }
+    if (r.Remaining() / kDrawObjectBytes < objects) {
+        r.Fail(objectsAt, std::to_string(objects) +
+                              " drawn objects, but the block ends before them (truncated or corrupted)");
+    }
     scene.draw = DrawDescription{};
+    scene.draw.objects.reserve(objects);
     for (std::uint32_t i = 0; i < objects; ++i) {
         DrawObject o;
         o.channel = scene.channels[matrixChannel(r.Offset(), "a drawn object")].name;
@@ -367,15 +385,9 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
             FailAt(place, what + " (a " + KindName(*kind) +
                               " channel) did not load: its data is missing or malformed");
         }
-        if (*kind == ChannelKind::Operator) {
-            loader.RewindSection();
-            unsigned char code[4];
-            if (loader.GetInfoIfTag(kOperationTag) && loader.CopyTagDataToPointer(code, 4)) {
-                c.opCode = static_cast<std::int32_t>(GetU32(code));
-            } else {
-                c.opCode = ReadOperationType(*c.channel);  // whatever the module kept
-            }
-        }
+        // The code the module took from the section, not one read here a second time: a
+        // section may hold more than one MAOT block, and only the module knows which counts.
+        if (*kind == ChannelKind::Operator) c.opCode = ReadOperationType(*c.channel);
         loader.LeaveChannel();
         ++sectionNumber;
     }

@@ -56,6 +56,10 @@ RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits,
             const rlimit limit{limits.maxFileBytes, limits.maxFileBytes};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (limits.maxAddressSpaceBytes != 0) {
+            const rlimit limit{limits.maxAddressSpaceBytes, limits.maxAddressSpaceBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

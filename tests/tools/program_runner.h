@@ -18,6 +18,10 @@ struct RunResult {
 struct RunLimits {
     // When nonzero, the largest file the program may write (writes beyond fail with EFBIG).
     std::size_t maxFileBytes = 0;
+    // When nonzero, the most address space the program may map: an allocation beyond it
+    // fails (std::bad_alloc) where it would otherwise succeed. Not under a sanitizer, which
+    // maps far more than any such limit.
+    std::size_t maxAddressSpaceBytes = 0;
 };
 
 // Changes to this process's environment for the program: "NAME=VALUE" sets a
