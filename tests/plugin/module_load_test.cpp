@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "operator_scene.h"
+#include "program_launcher.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ struct ProbeResult {
 // Runs the load probe on `module` in a fresh process, where none of the host
 // libraries is loaded yet, so the loader has to find them itself.
 ProbeResult ProbeLoad(const fs::path& module) {
-    const std::string command =
-        std::string("'") + MATRIX_OPERATOR_LOAD_PROBE + "' '" + module.string() + "' 2>&1";
+    std::string command;
+    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a)
+        command += std::string("'") + *a + "' ";
+    command += std::string("'") + MATRIX_OPERATOR_LOAD_PROBE + "' '" + module.string() + "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "popen failed"};
     std::string output;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "program_launcher.h"
 #include "program_runner.h"
 
 namespace hosttest {
@@ -34,7 +35,9 @@ constexpr rlim_t kNoLimit = RLIM_INFINITY;
 // corviel-host with `args`, its files limited to `maxFileBytes` bytes; standard
 // output discarded, standard error through a pipe, which no file-size limit restricts.
 LimitedRun RunLimited(const std::vector<std::string>& args, rlim_t maxFileBytes) {
-    std::vector<std::string> all{CORVIEL_HOST_PROGRAM};
+    std::vector<std::string> all;
+    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a) all.emplace_back(*a);
+    all.emplace_back(CORVIEL_HOST_PROGRAM);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());

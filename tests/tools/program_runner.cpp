@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "program_launcher.h"
+
 namespace hosttest {
 
 RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits,
@@ -21,7 +23,9 @@ RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits,
     const std::string outPath = capture.Path("stdout").string();
     const std::string errPath = capture.Path("stderr").string();
 
-    std::vector<std::string> all{CORVIEL_HOST_PROGRAM};
+    std::vector<std::string> all;
+    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a) all.emplace_back(*a);
+    all.emplace_back(CORVIEL_HOST_PROGRAM);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
