@@ -73,14 +73,7 @@ void ThroughTheReferenceHost(std::span<const unsigned char> bytes) {
     } catch (const tool::ToolError& e) {
         fuzz::Broken("a saved scene did not load:", e.what());
     }
-    reloaded->passes = scene->passes;
-    tool::Evaluator first(*scene);
-    tool::Evaluator second(*reloaded);
-    for (std::uint64_t pass = 0; pass < fuzz::PassesToRun(*scene); ++pass) {
-        first.RunPass(pass);
-        second.RunPass(pass);
-        if (!fuzz::SameResults(first, second)) fuzz::Broken("the saved scene computes other matrices");
-    }
+    fuzz::ExpectSameAfterReload(*scene, *reloaded);
 }
 
 bool RegisterTypes(Kel_Engine& engine) {

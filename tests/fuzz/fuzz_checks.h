@@ -32,4 +32,17 @@ inline bool SameResults(const tool::Evaluator& a, const tool::Evaluator& b) {
                        a.Results().size() * sizeof(MXMATRIX)) == 0;
 }
 
+// Runs a scene and its saved-and-reloaded copy side by side; every pass must
+// give every operator the same bits.
+inline void ExpectSameAfterReload(tool::LiveScene& scene, tool::LiveScene& reloaded) {
+    reloaded.passes = scene.passes;
+    tool::Evaluator first(scene);
+    tool::Evaluator second(reloaded);
+    for (std::uint64_t pass = 0; pass < PassesToRun(scene); ++pass) {
+        first.RunPass(pass);
+        second.RunPass(pass);
+        if (!SameResults(first, second)) Broken("the saved scene computes other matrices");
+    }
+}
+
 }  // namespace fuzz

@@ -32,13 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tool::ToolError& e) {
         fuzz::Broken("a scene read from JSON did not save and load again:", e.what());
     }
-    reloaded->passes = scene->passes;
-    tool::Evaluator first(*scene);
-    tool::Evaluator second(*reloaded);
-    for (std::uint64_t pass = 0; pass < fuzz::PassesToRun(*scene); ++pass) {
-        first.RunPass(pass);
-        second.RunPass(pass);
-        if (!fuzz::SameResults(first, second)) fuzz::Broken("the saved scene computes other matrices");
-    }
+    fuzz::ExpectSameAfterReload(*scene, *reloaded);
     return 0;
 }

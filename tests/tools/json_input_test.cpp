@@ -18,18 +18,6 @@
 namespace hosttest {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // An unnumbered child takes the lowest index still free under its link kind. With this many
 // children, a search for it that starts again from 0 for each child would take many minutes.
 TEST(JsonInput, ManyUnnumberedChildrenTakeTheLowestFreeIndices) {

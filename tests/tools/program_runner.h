@@ -9,6 +9,20 @@
 
 namespace hosttest {
 
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, which
+// reserve far more address space than an address-space limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 struct RunResult {
     int status = -1;  // exit status; -1 when the program did not exit normally (a crash)
     std::string out;
