@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "value_function.h"
+
 namespace tool {
 
 namespace {
@@ -167,9 +169,9 @@ void DrawPlane(const Camera& camera, const DrawFrame::Plane& p, const MXVECTOR3&
     const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
                          n[0] * u[1] - n[1] * u[0]};
     auto at = [&](double s, double t) {
-        return MXVECTOR3{static_cast<float>(c[0] + s * u[0] + t * v[0]),
-                         static_cast<float>(c[1] + s * u[1] + t * v[1]),
-                         static_cast<float>(c[2] + s * u[2] + t * v[2])};
+        // A plane far out puts its grid beyond float's range: infinite, not undefined.
+        return MXVECTOR3{ToFloat(c[0] + s * u[0] + t * v[0]), ToFloat(c[1] + s * u[1] + t * v[1]),
+                         ToFloat(c[2] + s * u[2] + t * v[2])};
     };
     constexpr int kLines = 8;
     for (int i = 0; i <= kLines; ++i) {
