@@ -286,12 +286,6 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
 
 }  // namespace
 
-bool LooksLikeSceneFile(std::span<const unsigned char> bytes) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kKelFileMagic, 4) == 0) return true;
-    // JSON text holds no NUL byte; a binary file with a damaged magic does.
-    return std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(0)) != bytes.end();
-}
-
 std::vector<unsigned char> SaveSceneImage(LiveScene& scene) {
     KelFileSaver saver;
     if (!scene.engine->SaveScene(saver)) {

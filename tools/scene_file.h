@@ -27,9 +27,6 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
                                           const std::string& file,
                                           std::shared_ptr<const LoadedModule> module);
 
-// Whether `bytes` are a scene file (perhaps a damaged one) rather than JSON text.
-bool LooksLikeSceneFile(std::span<const unsigned char> bytes);
-
 }  // namespace tool
 
 #endif
