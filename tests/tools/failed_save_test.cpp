@@ -32,6 +32,20 @@ struct LimitedRun {
 
 constexpr rlim_t kNoLimit = RLIM_INFINITY;
 
+// ThreadSanitizer's runtime writes a file of its own before main, so under a
+// zero file-size limit the program dies before it can set anything up.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRuntimeWritesBeforeMain = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kRuntimeWritesBeforeMain = true;
+#else
+constexpr bool kRuntimeWritesBeforeMain = false;
+#endif
+#else
+constexpr bool kRuntimeWritesBeforeMain = false;
+#endif
+
 // corviel-host with `args`, its files limited to `maxFileBytes` bytes; standard
 // output discarded, standard error through a pipe, which no file-size limit restricts.
 LimitedRun RunLimited(const std::vector<std::string>& args, rlim_t maxFileBytes) {
@@ -118,6 +132,7 @@ TEST(FailedOutput, LeavesThePreviousFileAndNoTemporary) {
     };
     for (const char* option : {"--save", "--svg"}) {
         for (const FailureCase& c : cases) {
+            if (c.maxFileBytes == 0 && kRuntimeWritesBeforeMain) continue;
             SCOPED_TRACE(std::string(option) + ": " + c.name);
             TempDir dir;
             c.prepare(dir);
