@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "program_launcher.h"
 #include "program_runner.h"
 
 namespace hosttest {
@@ -32,27 +31,10 @@ struct LimitedRun {
 
 constexpr rlim_t kNoLimit = RLIM_INFINITY;
 
-// ThreadSanitizer's runtime writes a file of its own before main, so under a
-// zero file-size limit the program dies before it can set anything up.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kRuntimeWritesBeforeMain = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kRuntimeWritesBeforeMain = true;
-#else
-constexpr bool kRuntimeWritesBeforeMain = false;
-#endif
-#else
-constexpr bool kRuntimeWritesBeforeMain = false;
-#endif
-
 // corviel-host with `args`, its files limited to `maxFileBytes` bytes; standard
 // output discarded, standard error through a pipe, which no file-size limit restricts.
 LimitedRun RunLimited(const std::vector<std::string>& args, rlim_t maxFileBytes) {
-    std::vector<std::string> all;
-    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a) all.emplace_back(*a);
-    all.emplace_back(CORVIEL_HOST_PROGRAM);
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = HostCommand(args);
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -132,7 +114,8 @@ TEST(FailedOutput, LeavesThePreviousFileAndNoTemporary) {
     };
     for (const char* option : {"--save", "--svg"}) {
         for (const FailureCase& c : cases) {
-            if (c.maxFileBytes == 0 && kRuntimeWritesBeforeMain) continue;
+            // ThreadSanitizer's runtime writes a file before main and dies first.
+            if (c.maxFileBytes == 0 && kThreadSanitized) continue;
             SCOPED_TRACE(std::string(option) + ": " + c.name);
             TempDir dir;
             c.prepare(dir);

@@ -17,16 +17,21 @@
 
 namespace hosttest {
 
+std::vector<std::string> HostCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a) all.emplace_back(*a);
+    all.emplace_back(CORVIEL_HOST_PROGRAM);
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits,
                   const Environment& environment) {
     TempDir capture;
     const std::string outPath = capture.Path("stdout").string();
     const std::string errPath = capture.Path("stderr").string();
 
-    std::vector<std::string> all;
-    for (const char* const* a = kProgramLauncher; *a != nullptr; ++a) all.emplace_back(*a);
-    all.emplace_back(CORVIEL_HOST_PROGRAM);
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = HostCommand(args);
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -9,18 +9,30 @@
 
 namespace hosttest {
 
-// Whether this build runs under AddressSanitizer or ThreadSanitizer, which
-// reserve far more address space than an address-space limit leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kSanitized = true;
+// Which sanitizer this build runs under. Both reserve far more address space
+// than an address-space limit leaves; ThreadSanitizer's runtime also writes a
+// file of its own before main.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kSanitized = true;
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitized = true;
 #else
-inline constexpr bool kSanitized = false;
+inline constexpr bool kThreadSanitized = false;
 #endif
 #else
-inline constexpr bool kSanitized = false;
+inline constexpr bool kThreadSanitized = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = kThreadSanitized;
+#endif
+#else
+inline constexpr bool kSanitized = kThreadSanitized;
 #endif
 
 struct RunResult {
@@ -41,6 +53,10 @@ struct RunLimits {
 // Changes to this process's environment for the program: "NAME=VALUE" sets a
 // variable, a bare "NAME" removes it.
 using Environment = std::vector<std::string>;
+
+// The command line that starts the program with `args`: the launcher, where
+// the build machine needs one to run it, then the program.
+std::vector<std::string> HostCommand(const std::vector<std::string>& args);
 
 // Runs the program with `args` (no shell involved).
 RunResult RunHost(const std::vector<std::string>& args, const RunLimits& limits = {},
