@@ -581,6 +581,47 @@ const Case kRows[] = {
      [](const RoutineTable& t, Random& r, int, Outcome& o) { Slerp(t, 0.05f, r, o); }},
     {"MxQuaternionSlerp", "pair at most 2e-3 rad apart (or negated)", "8 eps", 1008,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { Slerp(t, 2e-3f, r, o); }},
+    {"MxQuaternionLn", "unit quaternions, w >= -0.9", "(4 + \\|θ cot θ\\|) eps \\|Ln_i\\|", 1015,
+     [](const RoutineTable& t, Random& r, int, Outcome& o) {
+         const MXQUATERNION q = LnInput(r);
+         MXQUATERNION out;
+         t.QuaternionLn(&out, &q);
+         o.Add(out, ExpectedLn(q));
+     }},
+    {"MxQuaternionExp", "vector part in [-2, 2]^3, sin θ not near 0",
+     "5 eps \\|Exp_i\\| + 2 eps \\|v_i cos θ\\|; w: 2 eps (\\|cos θ\\| + θ \\|sin θ\\|)", 1016,
+     [](const RoutineTable& t, Random& r, int, Outcome& o) {
+         const MXQUATERNION q = ExpInput(r);
+         MXQUATERNION out;
+         t.QuaternionExp(&out, &q);
+         o.Add(out, ExpectedExp(q));
+     }},
+    {"MxQuaternionToAxisAngle", "components in [-1, 1]", "axis 3 eps, angle 2 eps, relative", 1017,
+     [](const RoutineTable& t, Random& r, int, Outcome& o) {
+         const MXQUATERNION q{r.Uniform(-1.0f, 1.0f), r.Uniform(-1.0f, 1.0f),
+                              r.Uniform(-1.0f, 1.0f), r.Uniform(-1.0f, 1.0f)};
+         AxisAngleValue out{};
+         t.QuaternionToAxisAngle(&q, &out.axis, &out.angle);
+         o.Add(out, ExpectedAxisAngle(q));
+     }},
+    {"MxPlaneFromPointNormal", "point in [-10, 10]^3, normal in [-1, 1]^3", "d: 3 eps of the terms",
+     1018,
+     [](const RoutineTable& t, Random& r, int, Outcome& o) {
+         const MXVECTOR3 point = r.Vec3();
+         const MXVECTOR3 normal = r.Vec3(-1.0f, 1.0f);
+         MXPLANE out;
+         t.PlaneFromPointNormal(&out, &point, &normal);
+         o.Add(out, ExpectedPlaneFromPointNormal(point, normal));
+     }},
+    {"MxPlaneTransform", "P, M in [-10, 10]", "3 eps of the terms", 1019,
+     [](const RoutineTable& t, Random& r, int, Outcome& o) {
+         const MXVECTOR4 v = r.Vec4();
+         const MXPLANE p{v.x, v.y, v.z, v.w};
+         const MXMATRIX m = r.AnyMatrix();
+         MXPLANE out;
+         t.PlaneTransform(&out, &p, &m);
+         o.Add(out, ExpectedPlaneTransform(p, m));
+     }},
     {"MxMatrixLookAtLH", "eye, at in [-10, 10]^3, up >= 30 deg off",
      "16 eps; row 4: 16 eps (1 + L1 norm of eye)", 1009,
      [](const RoutineTable&, Random& r, int, Outcome& o) {

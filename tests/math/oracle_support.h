@@ -535,4 +535,124 @@ inline Expected<MXVECTOR3> ExpectedUnproject(const Scene& s, const MXVECTOR3& v)
     return e;
 }
 
+// ---- Logarithm, exponential and axis-angle of a quaternion; plane builders ----
+
+// Unit quaternions (n sin θ, cos θ) with w >= -0.9: towards w = -1 the sine
+// that the logarithm divides by vanishes and its result grows without bound.
+inline MXQUATERNION LnInput(mxtest::Random& r) {
+    for (;;) {
+        const MXQUATERNION q = r.UnitQuaternion();
+        if (q.w >= -0.9f) return q;
+    }
+}
+
+// Ln of a unit quaternion is (n θ, 0): the vector part times θ / sin θ, with
+// θ = arccos w. The routine rounds θ (its arc cosine good to an ulp, eps
+// relative) and then its sine, which θ's error reaches magnified by |θ cot θ|
+// (up to 5.6 for w >= -0.9); with the sine's own ulp, the division and the
+// product, each element is within (4 + |θ cot θ|) eps of its own magnitude.
+// Where the routine copies the vector part instead (w = 1, or a sine within
+// 2^-23 of zero), θ / sin θ differs from 1 by θ²/6, below 2^-46.
+inline Expected<MXQUATERNION> ExpectedLn(const MXQUATERNION& q) {
+    const double theta = std::acos(static_cast<double>(q.w));
+    const double scale = theta > 0.0 ? theta / std::sin(theta) : 1.0;
+    const double spread = theta > 0.0 ? std::fabs(theta / std::tan(theta)) : 1.0;
+    const auto v = Elements(q);
+    Expected<MXQUATERNION> e;
+    for (std::size_t i = 0; i < 3; ++i) {
+        e.value[i] = scale * v[i];
+        e.bound[i] = (4.0 + spread) * kEps * std::fabs(e.value[i]);
+    }
+    e.value[3] = 0.0;
+    e.bound[3] = 0.0;
+    return e;
+}
+
+// Vector parts in [-2, 2]^3, angles θ = |v| up to 3.5, beyond π; w, which the
+// exponential does not read, arbitrary. Where sin θ comes within 2^-23 of
+// zero the routine copies the vector part instead of scaling it by
+// sin θ / θ: those inputs (θ within 1e-5 of π) are drawn again.
+inline MXQUATERNION ExpInput(mxtest::Random& r) {
+    for (;;) {
+        const MXQUATERNION q{r.Uniform(-2.0f, 2.0f), r.Uniform(-2.0f, 2.0f),
+                             r.Uniform(-2.0f, 2.0f), r.Uniform(-10.0f, 10.0f)};
+        const double theta = std::sqrt(static_cast<double>(q.x) * q.x +
+                                       static_cast<double>(q.y) * q.y +
+                                       static_cast<double>(q.z) * q.z);
+        if (std::fabs(std::sin(theta)) > 1e-5) return q;
+    }
+}
+
+// Exp (v, w) = (v sin θ / θ, cos θ) with θ = |v|. The routine rounds θ (2 eps
+// with its sum of squares and square root) before its sine and cosine: the
+// cosine then moves by θ |sin θ| times that, the vector part by |v_i cos θ|
+// times it. With the functions' own ulp, the division and the product: w
+// within 2 eps (|cos θ| + θ |sin θ|), the vector part within
+// 5 eps |out_i| + 2 eps |v_i cos θ|.
+inline Expected<MXQUATERNION> ExpectedExp(const MXQUATERNION& q) {
+    const auto v = Elements(q);
+    const double theta =
+        std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
+                  static_cast<double>(v[2]) * v[2]);
+    const double scale = theta > 0.0 ? std::sin(theta) / theta : 1.0;
+    const double c = std::cos(theta);
+    Expected<MXQUATERNION> e;
+    for (std::size_t i = 0; i < 3; ++i) {
+        e.value[i] = scale * v[i];
+        e.bound[i] = 5.0 * kEps * std::fabs(e.value[i]) + 2.0 * kEps * std::fabs(v[i] * c);
+    }
+    e.value[3] = c;
+    e.bound[3] = 2.0 * kEps * (std::fabs(c) + theta * std::fabs(std::sin(theta)));
+    return e;
+}
+
+// The axis and the angle of a quaternion, as one value: x, y, z of the axis,
+// then the angle.
+struct AxisAngleValue {
+    MXVECTOR3 axis;
+    float angle;
+};
+
+// Axis (x, y, z) / |q|, over all four components; angle 2 arccos w. The axis
+// takes the rounded squared norm, its square root and the division: 3 eps of
+// each element. The angle is the arc cosine's ulp, doubled exactly, and the
+// rounding: 2 eps of the angle.
+inline Expected<AxisAngleValue> ExpectedAxisAngle(const MXQUATERNION& q) {
+    const Eigen::Vector4d v(q.x, q.y, q.z, q.w);
+    const double n = v.norm();
+    Expected<AxisAngleValue> e;
+    for (std::size_t i = 0; i < 3; ++i) {
+        e.value[i] = v[static_cast<Eigen::Index>(i)] / n;
+        e.bound[i] = 3.0 * kEps * std::fabs(e.value[i]);
+    }
+    e.value[3] = 2.0 * std::acos(static_cast<double>(q.w));
+    e.bound[3] = 2.0 * kEps * e.value[3];
+    return e;
+}
+
+// The plane as a row four-vector times M: sums of four products, within kDot4
+// of their terms.
+inline Expected<MXPLANE> ExpectedPlaneTransform(const MXPLANE& p, const MXMATRIX& m) {
+    const Eigen::RowVector4d row(p.a, p.b, p.c, p.d);
+    const Eigen::RowVector4d value = row * RowForm(m);
+    const Eigen::RowVector4d scale = row.cwiseAbs() * RowForm(m).cwiseAbs();
+    Expected<MXPLANE> e;
+    for (std::size_t j = 0; j < 4; ++j) {
+        e.value[j] = value[static_cast<Eigen::Index>(j)];
+        e.bound[j] = kDot4 * scale[static_cast<Eigen::Index>(j)];
+    }
+    return e;
+}
+
+// The normal as it is, and d = -dot(point, normal): a sum of three products,
+// within kDot4 of its terms.
+inline Expected<MXPLANE> ExpectedPlaneFromPointNormal(const MXVECTOR3& point,
+                                                      const MXVECTOR3& normal) {
+    const Eigen::Vector3d p = ToEigen(point), n = ToEigen(normal);
+    Expected<MXPLANE> e;
+    e.value = {n.x(), n.y(), n.z(), -p.dot(n)};
+    e.bound = {0.0, 0.0, 0.0, kDot4 * p.cwiseAbs().dot(n.cwiseAbs())};
+    return e;
+}
+
 }  // namespace mxoracle

@@ -429,4 +429,69 @@ TEST(UnprojectOracle, MatchesGlmUnProjectZO) {
     }
 }
 
+// ---- Quaternion logarithm, exponential and axis-angle ----
+
+TEST(QuaternionLnOracle, VectorPartTimesAngleOverSine) {
+    mxtest::Random rng(1015);
+    for (int c = 0; c < kCases; ++c) {
+        const MXQUATERNION q = LnInput(rng);
+        MXQUATERNION out;
+        ASSERT_EQ(MxQuaternionLn(&out, &q), &out);
+        const Expected<MXQUATERNION> want = ExpectedLn(q);
+        ASSERT_TRUE(WithinBounds(out, want.value, want.bound)) << "case " << c << ", q " << q;
+    }
+}
+
+TEST(QuaternionExpOracle, SineAndCosineOfTheVectorLength) {
+    mxtest::Random rng(1016);
+    for (int c = 0; c < kCases; ++c) {
+        const MXQUATERNION q = ExpInput(rng);
+        MXQUATERNION out;
+        ASSERT_EQ(MxQuaternionExp(&out, &q), &out);
+        const Expected<MXQUATERNION> want = ExpectedExp(q);
+        ASSERT_TRUE(WithinBounds(out, want.value, want.bound)) << "case " << c << ", q " << q;
+    }
+}
+
+TEST(QuaternionToAxisAngleOracle, AxisOverWholeNormAndTwiceArcCosine) {
+    mxtest::Random rng(1017);
+    for (int c = 0; c < kCases; ++c) {
+        const MXQUATERNION q{rng.Uniform(-1.0f, 1.0f), rng.Uniform(-1.0f, 1.0f),
+                             rng.Uniform(-1.0f, 1.0f), rng.Uniform(-1.0f, 1.0f)};
+        AxisAngleValue out{};
+        MxQuaternionToAxisAngle(&q, &out.axis, &out.angle);
+        const Expected<AxisAngleValue> want = ExpectedAxisAngle(q);
+        ASSERT_TRUE(WithinBounds(out, want.value, want.bound)) << "case " << c << ", q " << q;
+    }
+}
+
+// ---- Planes from a point and a normal, and through a matrix ----
+
+TEST(PlaneFromPointNormalOracle, NormalKeptAndDistanceFromThePoint) {
+    mxtest::Random rng(1018);
+    for (int c = 0; c < kCases; ++c) {
+        const MXVECTOR3 point = rng.Vec3();
+        const MXVECTOR3 normal = rng.Vec3(-1.0f, 1.0f);
+        MXPLANE out;
+        ASSERT_EQ(MxPlaneFromPointNormal(&out, &point, &normal), &out);
+        const Expected<MXPLANE> want = ExpectedPlaneFromPointNormal(point, normal);
+        ASSERT_TRUE(WithinBounds(out, want.value, want.bound))
+            << "case " << c << ", point " << point << ", normal " << normal;
+    }
+}
+
+TEST(PlaneTransformOracle, RowFourVectorTimesMatrix) {
+    mxtest::Random rng(1019);
+    for (int c = 0; c < kCases; ++c) {
+        const MXVECTOR4 v = rng.Vec4();
+        const MXPLANE p{v.x, v.y, v.z, v.w};
+        const MXMATRIX m = rng.AnyMatrix();
+        MXPLANE out;
+        ASSERT_EQ(MxPlaneTransform(&out, &p, &m), &out);
+        const Expected<MXPLANE> want = ExpectedPlaneTransform(p, m);
+        ASSERT_TRUE(WithinBounds(out, want.value, want.bound))
+            << "case " << c << ", p " << p << "\nM = " << m;
+    }
+}
+
 }  // namespace
