@@ -12,6 +12,13 @@
                                    pointer (the entry's benchmark label names
                                    that routine's family); wants the single
                                    repetitions, not aggregates only
+  results_table.py --before-after before.json after.json [before.md after.md]
+                                   every function as a user calls it, before
+                                   and after a change, each against the
+                                   fastest peer of its own run; with the two
+                                   mx_accuracy reports, the reference
+                                   routines' largest error over its bound
+                                   beside it
 
 Benchmark names are Operation/Library for the math benchmark (Library "Mx" is
 the public entry, "Mx-<family>" a family's routine); anything else is listed
@@ -127,12 +134,74 @@ def plain_table(benchmarks):
         print(f"| {b['name']} | {fmt(b['cpu_time'])} | {b['time_unit']} |")
 
 
+def accuracy(path):
+    """Per function, the largest "max err/bound" of the reference routines
+    over the function's rows of an mx_accuracy report."""
+    worst = {}
+    if path is None:
+        return worst
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip() for c in line.split(" | ")]
+            if len(cells) < 7 or not cells[0].startswith("| Mx"):
+                continue
+            name = cells[0][len("| Mx"):]
+            try:
+                ratio = float(cells[4])
+            except ValueError:
+                continue
+            worst[name] = max(worst.get(name, 0.0), ratio)
+    return worst
+
+
+def before_after_table(before_path, after_path, accuracy_before=None, accuracy_after=None):
+    """The public entries before and after, each run against its own peers."""
+    peers = ["Eigen", "GLM", "cglm"]
+    runs = []
+    for path in (before_path, after_path):
+        rows, labels = {}, {}
+        for b in load(path):
+            op, _, lib = b["name"].partition("/")
+            rows.setdefault(op, {})[lib] = b["cpu_time"]
+            if lib == "Mx":
+                labels[op] = b.get("label", "")
+        runs.append((rows, labels))
+    errors = [accuracy(accuracy_before), accuracy(accuracy_after)]
+
+    def ratio(times):
+        fastest = min((times[p] for p in peers if p in times), default=None)
+        if fastest is None or "Mx" not in times:
+            return "", ""
+        return fmt(fastest), f"{times['Mx'] / fastest:.2f}"
+
+    def error(worst, op):
+        return f"{worst[op]:.3f}" if op in worst else ""
+
+    print("| operation | routine behind the entry | Mx before | fastest peer | Mx / fastest peer "
+          "| Mx after | fastest peer | Mx / fastest peer | err/bound before | err/bound after |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    (before, _), (after, labels) = runs
+    for op, times in after.items():
+        if "Mx" not in times:
+            continue
+        old = before.get(op, {})
+        old_peer, old_ratio = ratio(old)
+        new_peer, new_ratio = ratio(times)
+        old_mx = fmt(old["Mx"]) if "Mx" in old else ""
+        print(f"| {op} | {labels.get(op, '')} | {old_mx} | {old_peer} | {old_ratio} "
+              f"| {fmt(times['Mx'])} | {new_peer} | {new_ratio} "
+              f"| {error(errors[0], op)} | {error(errors[1], op)} |")
+
+
 def main():
     if sys.argv[1] == "--families":
         family_table(load(sys.argv[2]))
         return
     if sys.argv[1] == "--entries":
         entries_table(sys.argv[2])
+        return
+    if sys.argv[1] == "--before-after":
+        before_after_table(*sys.argv[2:6])
         return
     benchmarks = load(sys.argv[1])
     if all(b["name"].count("/") == 1 for b in benchmarks):
