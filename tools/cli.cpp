@@ -40,6 +40,7 @@ struct Options {
     bool roundTrip = false;
     bool stats = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> select;
     std::string save;
     std::string svg;
@@ -80,13 +81,14 @@ void PrintHelp(std::ostream& out) {
            "      --module-dir DIR  directory holding the module "
         << ModuleFileName(kGuidMatrixOperator)
         << "\n"
-           "                        (default: $CORVIEL_MODULE_DIR, else the build's\n"
+           "                        (default: $CORVIEL_MODULE_DIR, else beside this program:\n"
            "                        "
         << DefaultModuleDirectory()
         << ")\n"
            "      --stats           print load time, time per pass, peak memory and the math\n"
            "                        routines chosen for this processor to stderr\n"
            "  -h, --help            show this help and exit\n"
+           "      --version         print the version and exit\n"
            "\n"
            "The picture shows the drawn objects seen through the device's view and projection\n"
            "transforms, and the plane of every OpReflect and OpShadow operator (with the light\n"
@@ -136,6 +138,9 @@ Options ParseOptions(int argc, char** argv) {
         if (arg == "-h" || arg == "--help") {
             flag();
             o.help = true;
+        } else if (arg == "--version") {
+            flag();
+            o.version = true;
         } else if (arg == "-n" || arg == "--passes") {
             o.passes = static_cast<std::uint32_t>(ParseNumber(arg, next(), kMaxPasses));
         } else if (arg == "--json") {
@@ -203,7 +208,7 @@ Options ParseOptions(int argc, char** argv) {
                              Quoted(arg) + ")");
         }
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     if (o.scene.empty()) throw UsageError("no scene given");
     if (o.json && o.quiet) throw UsageError("--json and --quiet exclude each other");
     if (o.moduleDir.empty()) o.moduleDir = DefaultModuleDirectory();
@@ -438,6 +443,10 @@ int RunHost(int argc, char** argv, std::ostream& out, std::ostream& err) {
         const Options options = ParseOptions(argc, argv);
         if (options.help) {
             PrintHelp(out);
+            return kExitOk;
+        }
+        if (options.version) {
+            out << kProgram << " " << MX_VERSION_STRING << "\n";
             return kExitOk;
         }
         return Run(options, out, err);

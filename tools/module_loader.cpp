@@ -2,14 +2,16 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "diagnostics.h"
 
-#ifndef CORVIEL_HOST_MODULE_DIR
-#error "CORVIEL_HOST_MODULE_DIR must name the build's module directory"
+#if !defined(CORVIEL_HOST_INSTALLED_MODULE_DIR) || !defined(CORVIEL_HOST_BUILT_MODULE_DIR)
+#error "the module directories relative to the program must be defined"
 #endif
 #ifndef CORVIEL_HOST_MODULE_SUFFIX
 #define CORVIEL_HOST_MODULE_SUFFIX ".so"
@@ -32,10 +34,24 @@ std::string ModuleFileName(const GUID& typeGuid) {
     return std::string(text) + CORVIEL_HOST_MODULE_SUFFIX;
 }
 
+std::string ProgramDirectory() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return ".";
+    return std::filesystem::path(std::string(path, static_cast<std::size_t>(length)))
+        .parent_path()
+        .string();
+}
+
 std::string DefaultModuleDirectory() {
     const char* fromEnvironment = std::getenv("CORVIEL_MODULE_DIR");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-    return CORVIEL_HOST_MODULE_DIR;
+    const std::filesystem::path program = ProgramDirectory();
+    const std::filesystem::path installed =
+        (program / CORVIEL_HOST_INSTALLED_MODULE_DIR).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error)) return installed.string();
+    return (program / CORVIEL_HOST_BUILT_MODULE_DIR).lexically_normal().string();
 }
 
 LoadedModule::LoadedModule(const std::string& directory, const GUID& typeGuid)

@@ -46,8 +46,12 @@ private:
 // The file name of the module of type `typeGuid`: "D5DE69E6-690D-4A06-ACE7-96BB143367DD.so".
 std::string ModuleFileName(const GUID& typeGuid);
 
-// Where the build put the modules, unless the environment variable CORVIEL_MODULE_DIR names
-// another directory.
+// The directory of the running program (from /proc/self/exe; "." if it cannot be read).
+std::string ProgramDirectory();
+
+// The environment variable CORVIEL_MODULE_DIR if it is set; else, relative to the running
+// program, where an installation puts the modules (bin/../lib/corviel/modules) if that
+// directory exists, and otherwise where the build puts them (build/tools/../modules).
 std::string DefaultModuleDirectory();
 
 }  // namespace tool

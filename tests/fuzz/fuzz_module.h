@@ -11,8 +11,7 @@ namespace fuzz {
 
 inline std::shared_ptr<const tool::LoadedModule> Module() {
     static const std::shared_ptr<const tool::LoadedModule> module =
-        std::make_shared<const tool::LoadedModule>(tool::DefaultModuleDirectory(),
-                                                   kGuidMatrixOperator);
+        std::make_shared<const tool::LoadedModule>(FUZZ_MODULE_DIR, kGuidMatrixOperator);
     return module;
 }
 

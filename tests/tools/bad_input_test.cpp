@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mx/mx.h"
 #include "program_runner.h"
 #include "scene_file_patch.h"
 
@@ -329,10 +330,19 @@ TEST(BadInput, HelpExplainsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--passes", "--json", "--select", "--quiet", "--save", "--roundtrip",
                                "--svg", "--draw", "--draw-pass", "--mesh", "--size", "--module-dir",
-                               "--stats", "--help"}) {
+                               "--stats", "--help", "--version"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(r.err.empty());
+}
+
+// The program's version is the library's, the one the project sets.
+TEST(BadInput, VersionIsTheLibrarysAndNeedsNoScene) {
+    const RunResult r = RunHost({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("corviel-host ") + MX_VERSION_STRING + "\n");
+    EXPECT_TRUE(r.err.empty());
+    EXPECT_EQ(RunHost({"--version=1"}).status, 2);
 }
 
 }  // namespace

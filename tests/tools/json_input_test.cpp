@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest, testing::ValuesIn(kTextCases),
 [[noreturn]] void RunUnderAddressLimit(const std::string& scene, rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
-    std::vector<std::string> args{"corviel-host", scene, "-n", "1", "-q"};
+    std::vector<std::string> args{"corviel-host", scene, "-n", "1", "-q", "--module-dir",
+                                  CORVIEL_MODULE_DIR};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream out;

@@ -24,6 +24,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "mx/version.h" /* MX_VERSION_MAJOR, _MINOR, _PATCH, _STRING */
+
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif
