@@ -25,7 +25,7 @@ Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
                 graph.AddEdge(i, graph.StateNode(*s), {});
             }
         }
-        if (c.animated) animated_.push_back(i);
+        if (c.Animated()) animated_.push_back(i);
     }
     if (scene.DeviceChannel() != nullptr) {
         for (int s = 0; s < kDeviceStateCount; ++s) {
@@ -53,7 +53,7 @@ Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
         const auto state = static_cast<DeviceState>(node - n);
         const LiveSource& source = scene.sources[static_cast<std::size_t>(state)];
         if (scene.DeviceChannel() != nullptr && source.type == DeviceSource::Type::Channel) {
-            steps_.push_back(Step{nullptr, state, scene.channels[source.channel].matrix});
+            steps_.push_back(Step{nullptr, state, &scene.channels[source.channel].Matrix()});
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -61,12 +61,12 @@ Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
     }
     results_.assign(operators_.size(), KelIdentityMatrix());
     for (std::size_t k = 0; k < operators_.size(); ++k) {
-        scene.channels[operators_[k]].matrix->SetTargetMatrix(&results_[k]);
+        scene.channels[operators_[k]].Matrix().SetTargetMatrix(&results_[k]);
     }
 }
 
 Evaluator::~Evaluator() {
-    for (const std::size_t i : operators_) scene_.channels[i].matrix->SetTargetMatrix(nullptr);
+    for (const std::size_t i : operators_) scene_.channels[i].Matrix().SetTargetMatrix(nullptr);
 }
 
 void Evaluator::RunPass(std::uint64_t pass) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corviel/guid.h"
+#include "diagnostics.h"
 #include "op_codes.h"
 #include "value_function.h"
 
@@ -80,6 +81,7 @@ private:
 struct ChannelDescription {
     std::string name;
     std::string place;
+    FilePlace at;  // the same place, kept small by the live channel (the file alone if made here)
     ChannelKind kind = ChannelKind::Matrix;
     std::int32_t opCode = kOpMultiply;      // Operator
     std::vector<LinkDescription> children;  // Operator, in order of linking

@@ -115,18 +115,20 @@ std::vector<unsigned char> HostBlock(const LiveScene& scene) {
     w.U32(static_cast<std::uint32_t>(scene.channels.size()));
     for (const LiveChannel& c : scene.channels) {
         w.Text(c.name);
-        w.U8(c.animated ? 1 : 0);
-        if (!c.animated) continue;
+        w.U8(c.Animated() ? 1 : 0);
+        if (!c.Animated()) continue;
         switch (c.kind) {
-            case ChannelKind::Matrix: PutMatrix(w, c.matrixValue); break;
+            case ChannelKind::Matrix: PutMatrix(w, scene.matrixFunctions[c.functions]); break;
             case ChannelKind::Vector:
-                for (const ValueFunction& f : c.vectorValue) PutFunction(w, f);
+                for (const ValueFunction& f : scene.vectorFunctions[c.functions]) PutFunction(w, f);
                 break;
-            case ChannelKind::Scalar: PutFunction(w, c.scalarValue); break;
-            case ChannelKind::IndexedMatrix:
-                w.U32(static_cast<std::uint32_t>(c.tableValue.size()));
-                for (const MatrixFunction& m : c.tableValue) PutMatrix(w, m);
+            case ChannelKind::Scalar: PutFunction(w, scene.scalarFunctions[c.functions]); break;
+            case ChannelKind::IndexedMatrix: {
+                const std::vector<MatrixFunction>& table = scene.tableFunctions[c.functions];
+                w.U32(static_cast<std::uint32_t>(table.size()));
+                for (const MatrixFunction& m : table) PutMatrix(w, m);
                 break;
+            }
             case ChannelKind::Device:
             case ChannelKind::Operator: break;
         }
@@ -185,19 +187,21 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
         const std::uint8_t animated = r.U8();
         const bool valueKind = c.kind != ChannelKind::Device && c.kind != ChannelKind::Operator;
         if (animated > 1 || (animated == 1 && !valueKind)) r.Fail(flagAt, "bad animation flag");
-        c.animated = animated == 1;
-        if (!c.animated) continue;
+        if (animated == 0) continue;
         switch (c.kind) {
-            case ChannelKind::Matrix: c.matrixValue = GetMatrix(r); break;
-            case ChannelKind::Vector:
-                for (ValueFunction& f : c.vectorValue) f = GetFunction(r);
+            case ChannelKind::Matrix: scene.Animate(c, GetMatrix(r)); break;
+            case ChannelKind::Vector: {
+                Vector3Function v;
+                for (ValueFunction& f : v) f = GetFunction(r);
+                scene.Animate(c, v);
                 break;
-            case ChannelKind::Scalar: c.scalarValue = GetFunction(r); break;
+            }
+            case ChannelKind::Scalar: scene.Animate(c, GetFunction(r)); break;
             case ChannelKind::IndexedMatrix: {
                 const std::size_t sizeAt = r.Offset();
                 const std::uint32_t size = r.U32();
                 if (size > kMaxTableSize ||
-                    static_cast<int>(size) != c.indexed->GetMatrixCount()) {
+                    static_cast<int>(size) != c.IndexedMatrix().GetMatrixCount()) {
                     r.Fail(sizeAt, "animated table of " + std::to_string(size) +
                                        " matrices does not match its channel (corrupted)");
                 }
@@ -205,8 +209,9 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
                     r.Fail(sizeAt, "animated table of " + std::to_string(size) +
                                        " matrices, but the block ends before them (truncated or corrupted)");
                 }
-                c.tableValue.resize(size);
-                for (MatrixFunction& m : c.tableValue) m = GetMatrix(r);
+                std::vector<MatrixFunction> table(size);
+                for (MatrixFunction& m : table) m = GetMatrix(r);
+                scene.Animate(c, std::move(table));
                 break;
             }
             case ChannelKind::Device:
@@ -374,7 +379,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
 
         LiveChannel& c = scene->AddChannel(*kind, std::string(KindName(*kind)) + "-" +
                                                       std::to_string(sectionNumber),
-                                           place);
+                                           FilePlace::AtByte(section.offset));
         if (!group.Add(c.channel) || !c.channel->LoadChannel(loader, &group) || !loader.Ok()) {
             FailAt(place, what + " (a " + KindName(*kind) +
                               " channel) did not load: its data is missing or malformed");
@@ -431,7 +436,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
         graph.SetName(i, c.name);
         if (c.kind == ChannelKind::Operator) {
             if (const std::optional<DeviceState> s = DeviceStateReadBy(c.opCode)) {
-                graph.AddEdge(i, graph.StateNode(*s), c.place);
+                graph.AddEdge(i, graph.StateNode(*s), scene->PlaceOf(c));
             }
         }
     }
@@ -446,9 +451,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     }
     graph.DependencyOrder();
 
-    for (LiveChannel& c : scene->channels) {
-        if (c.animated) scene->ApplyValues(c, 0);
-    }
+    for (const LiveChannel& c : scene->channels) scene->ApplyValues(c, 0);
     scene->ApplyDeviceValues(0);
     return scene;
 }

@@ -219,6 +219,7 @@ private:
         desc.name = ReadString(name->value, "\"name\"");
         p.namePos = name->value.pos;
         desc.place = Place(p.namePos);
+        desc.at = FilePlace::InText(p.namePos);
         CheckName(desc.name, p.namePos);
 
         const JsonMember* kind = v.Find("kind");
