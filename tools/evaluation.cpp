@@ -8,21 +8,19 @@ namespace tool {
 
 Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
     const std::size_t n = scene.channels.size();
-    SceneGraph graph(n);
+    SceneGraph graph(
+        n, [&scene](std::size_t i) { return scene.channels[i].name; }, nullptr);
     std::unordered_map<const Kel_Channel*, std::size_t> index;
     index.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        index.emplace(scene.channels[i].channel, i);
-        graph.SetName(i, scene.channels[i].name);
-    }
+    for (std::size_t i = 0; i < n; ++i) index.emplace(scene.channels[i].channel, i);
     for (std::size_t i = 0; i < n; ++i) {
         const LiveChannel& c = scene.channels[i];
         for (int position = 0; position < c.channel->GetChildCount(); ++position) {
-            graph.AddEdge(i, index.at(c.channel->GetChild(position)), {});
+            graph.AddEdge(i, index.at(c.channel->GetChild(position)));
         }
         if (c.kind == ChannelKind::Operator) {
             if (const std::optional<DeviceState> s = DeviceStateReadBy(c.opCode)) {
-                graph.AddEdge(i, graph.StateNode(*s), {});
+                graph.AddEdge(i, graph.StateNode(*s));
             }
         }
         if (c.Animated()) animated_.push_back(i);
@@ -31,7 +29,7 @@ Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
         for (int s = 0; s < kDeviceStateCount; ++s) {
             const LiveSource& source = scene.sources[static_cast<std::size_t>(s)];
             if (source.type == DeviceSource::Type::Channel) {
-                graph.AddEdge(graph.StateNode(static_cast<DeviceState>(s)), source.channel, {});
+                graph.AddEdge(graph.StateNode(static_cast<DeviceState>(s)), source.channel);
             }
         }
     }

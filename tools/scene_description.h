@@ -53,6 +53,7 @@ struct LinkDescription {
     LinkKind kind = LinkKind::Position;
     int index = -1;  // under kind; -1 for Position
     std::string place;
+    FilePlace at;  // the same place, kept small by the channel graph
 };
 
 struct DeviceSource {
@@ -61,6 +62,7 @@ struct DeviceSource {
     MatrixFunction value = IdentityFunction();
     std::string channel;  // Channel: the matrix-delivering channel read each pass
     std::string place;
+    FilePlace at;  // the same place, kept small by the channel graph
 };
 
 // The sources of a device channel's states, allocated when one is first set: the other

@@ -391,19 +391,22 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
         ++sectionNumber;
     }
 
-    SceneGraph graph(scene->channels.size());
+    const LiveScene& named = *scene;  // its names are final once the HOST block is read
+    SceneGraph graph(
+        scene->channels.size(), [&named](std::size_t i) { return named.channels[i].name; },
+        &scene->source);
     loader.RewindSection();
     while (loader.GetInfoIfTag(kLinkTag)) {
         const std::span<const unsigned char> data = loader.GetTagData();
         const auto offset = static_cast<std::size_t>(data.data() - image.data()) - kKelBlockHeaderSize;
-        const std::string place = BytePlace(file, offset);
-        if (data.size() != kLinkSize) FailAt(place, "LINK block of the wrong size (corrupted)");
+        const auto place = [&] { return BytePlace(file, offset); };
+        if (data.size() != kLinkSize) FailAt(place(), "LINK block of the wrong size (corrupted)");
         const std::uint32_t parent = GetU32(data.data());
         const std::uint32_t child = GetU32(data.data() + 4);
         const GUID linkGuid = GuidFromBytes(data.data() + 8);
         const auto linkIndex = static_cast<std::int32_t>(GetU32(data.data() + 24));
         if (parent >= scene->channels.size() || child >= scene->channels.size()) {
-            FailAt(place, "link between channels that do not exist (corrupted)");
+            FailAt(place(), "link between channels that do not exist (corrupted)");
         }
         Kel_Channel* p = scene->channels[parent].channel;
         Kel_Channel* c = scene->channels[child].channel;
@@ -414,29 +417,28 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
             linked = p->LinkChild(c, linkGuid, linkIndex);
         }
         if (!linked) {
-            FailAt(place, "the engine refused the link of channel " + std::to_string(child) +
+            FailAt(place(), "the engine refused the link of channel " + std::to_string(child) +
                               " to channel " + std::to_string(parent) +
                               ": its link kind does not fit the child, or its index is taken");
         }
-        graph.AddEdge(parent, child, place);
+        graph.AddEdge(parent, child, FilePlace::AtByte(offset));
     }
 
     loader.RewindSection();
-    std::string hostPlace = file;
+    FilePlace hostPlace;
     if (loader.GetInfoIfTag(kHostTag)) {
         const std::span<const unsigned char> data = loader.GetTagData();
         const auto offset = static_cast<std::size_t>(data.data() - image.data());
-        hostPlace = BytePlace(file, offset - kKelBlockHeaderSize);
+        hostPlace = FilePlace::AtByte(offset - kKelBlockHeaderSize);
         ByteReader r(data, offset, file);
         ReadHostBlock(r, *scene, offset - kKelBlockHeaderSize);
     }
 
     for (std::size_t i = 0; i < scene->channels.size(); ++i) {
         const LiveChannel& c = scene->channels[i];
-        graph.SetName(i, c.name);
         if (c.kind == ChannelKind::Operator) {
             if (const std::optional<DeviceState> s = DeviceStateReadBy(c.opCode)) {
-                graph.AddEdge(i, graph.StateNode(*s), scene->PlaceOf(c));
+                graph.AddEdge(i, graph.StateNode(*s), c.place);
             }
         }
     }

@@ -340,6 +340,7 @@ private:
     DeviceSource ReadSource(const JsonValue& v, const std::string& key) const {
         DeviceSource source;
         source.place = Place(v.pos);
+        source.at = FilePlace::InText(v.pos);
         if (v.type == Type::Object && v.members.size() == 1 && v.members.front().key == "from") {
             source.type = DeviceSource::Type::Channel;
             source.channel = ReadString(v.members.front().value, "\"from\"");
@@ -490,6 +491,7 @@ private:
             resolved.child = std::move(link.child);
             resolved.kind = kind;
             resolved.place = Place(link.pos);
+            resolved.at = FilePlace::InText(link.pos);
             if (kind != LinkKind::Position) {
                 std::set<int>& taken = used[static_cast<std::size_t>(kind)];
                 int index = 0;
