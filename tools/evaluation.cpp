@@ -12,7 +12,12 @@ Evaluator::Evaluator(LiveScene& scene) : scene_(scene) {
         n, [&scene](std::size_t i) { return scene.channels[i].name; }, nullptr);
     std::unordered_map<const Kel_Channel*, std::size_t> index;
     index.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) index.emplace(scene.channels[i].channel, i);
+    std::size_t links = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        index.emplace(scene.channels[i].channel, i);
+        links += static_cast<std::size_t>(scene.channels[i].channel->GetChildCount());
+    }
+    graph.ReserveEdges(links + kDeviceStateCount);
     for (std::size_t i = 0; i < n; ++i) {
         const LiveChannel& c = scene.channels[i];
         for (int position = 0; position < c.channel->GetChildCount(); ++position) {

@@ -320,7 +320,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     }
 
     // Checksums first: a damaged block is reported as such, not by what it happens to say.
-    const std::vector<Block> blocks = TopLevelBlocks(image);
+    std::vector<Block> blocks = TopLevelBlocks(image);
     const Block* host = nullptr;
     const Block* sums = nullptr;
     for (const Block& b : blocks) {
@@ -391,10 +391,16 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
         ++sectionNumber;
     }
 
+    const auto links = static_cast<std::size_t>(
+        std::count_if(blocks.begin(), blocks.end(),
+                      [](const Block& b) { return std::strcmp(b.tag, kLinkTag) == 0; }));
+    blocks = std::vector<Block>();  // not needed past the sections: room for the links
+
     const LiveScene& named = *scene;  // its names are final once the HOST block is read
     SceneGraph graph(
         scene->channels.size(), [&named](std::size_t i) { return named.channels[i].name; },
         &scene->source);
+    graph.ReserveEdges(links + kDeviceStateCount);
     loader.RewindSection();
     while (loader.GetInfoIfTag(kLinkTag)) {
         const std::span<const unsigned char> data = loader.GetTagData();

@@ -29,6 +29,10 @@ public:
     std::size_t StateNode(DeviceState state) const {
         return channels_ + static_cast<std::size_t>(state);
     }
+    // Room for `count` edges in all, so that a large graph is not regrown as it is built.
+    void ReserveEdges(std::size_t count) {
+        edges_.reserve(count);
+    }
     // `from` depends on `to`; `place` is where the dependency was written.
     void AddEdge(std::size_t from, std::size_t to, FilePlace place = {});
 
