@@ -31,7 +31,7 @@ tool::ChannelDescription Channel(std::string name, tool::ChannelKind kind) {
 
 void Link(tool::ChannelDescription& parent, const std::string& child, tool::LinkKind kind,
           int index) {
-    parent.children.push_back(tool::LinkDescription{child, kind, index, "generated"});
+    parent.children.push_back(tool::LinkDescription{child, kind, index, "generated", {}});
 }
 
 tool::SceneDescription Generate(std::size_t operators) {
