@@ -338,7 +338,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
         !MayBeJsonText(text());
     std::optional<SceneDescription> desc;
     Clock::time_point loadStart = Clock::now();
-    if (!binary) desc = ReadSceneJson(text(), o.scene);
+    if (!binary) {
+        desc = ReadSceneJson(text(), o.scene);
+        bytes = std::vector<unsigned char>();  // the description holds all of it now
+    }
     double loadMs = MillisecondsSince(loadStart);
     const Clock::time_point moduleStart = Clock::now();
     auto module = std::make_shared<const LoadedModule>(o.moduleDir, kGuidMatrixOperator);

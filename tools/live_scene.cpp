@@ -237,7 +237,7 @@ int LiveScene::Find(std::string_view name) const {
 std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
                                       std::shared_ptr<const LoadedModule> module) {
     auto scene = std::make_unique<LiveScene>(std::move(module), desc.file);
-    scene->channels.reserve(desc.channels.size());
+    scene->Reserve(desc.channels.size());
 
     std::vector<const ChannelDescription*> order;
     order.reserve(desc.channels.size());
@@ -249,7 +249,7 @@ std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
     }
 
     for (const ChannelDescription* c : order) {
-        LiveChannel& live = scene->AddChannel(c->kind, c->name, c->at);
+        LiveChannel& live = scene->AddChannel(c->kind, c->name, c->place);
         // A constant value is set once, here; only an animated one is kept for the passes.
         const bool animated = c->Animated();
         switch (c->kind) {
@@ -271,7 +271,7 @@ std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
                 break;
             case ChannelKind::Device: break;
             case ChannelKind::Operator:
-                WriteOperationType(*live.channel, c->opCode, c->place);
+                WriteOperationType(*live.channel, c->opCode, scene->PlaceOf(live));
                 live.opCode = c->opCode;
                 break;
         }

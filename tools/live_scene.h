@@ -60,6 +60,12 @@ public:
     // Creates a channel of `kind` in the engine (through the module's InitDLL for an
     // operator), appends it to `channels` and returns it. `place` names the description.
     LiveChannel& AddChannel(ChannelKind kind, std::string name, FilePlace place);
+    // Room for `count` channels in all, and for their names: a large scene's lists are not
+    // regrown (and briefly held twice) as it is made.
+    void Reserve(std::size_t count) {
+        channels.reserve(count);
+        index_.Reserve(count);
+    }
     // Makes the values of the channel (of the function's kind) change with the pass.
     void Animate(LiveChannel& channel, const MatrixFunction& value);
     void Animate(LiveChannel& channel, const Vector3Function& value);

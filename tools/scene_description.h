@@ -82,8 +82,7 @@ private:
 // have a million channels, and one matrix of functions takes 640 bytes.
 struct ChannelDescription {
     std::string name;
-    std::string place;
-    FilePlace at;  // the same place, kept small by the live channel (the file alone if made here)
+    FilePlace place;  // in the scene's file (the file alone for a scene made by a program)
     ChannelKind kind = ChannelKind::Matrix;
     std::int32_t opCode = kOpMultiply;      // Operator
     std::vector<LinkDescription> children;  // Operator, in order of linking

@@ -352,7 +352,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     auto scene = std::make_unique<LiveScene>(std::move(module), file);
     // One channel a section: room for all of them at once, not a list regrown
     // (and briefly held twice) as a large scene loads.
-    scene->channels.reserve(static_cast<std::size_t>(
+    scene->Reserve(static_cast<std::size_t>(
         std::count_if(blocks.begin(), blocks.end(), [](const Block& b) {
             return std::strcmp(b.tag, kKelChannelSectionTag) == 0;
         })));

@@ -1,9 +1,9 @@
 #include "scene_graph.h"
 
 #include <span>
-#include <unordered_map>
 
 #include "diagnostics.h"
+#include "name_index.h"
 
 namespace tool {
 
@@ -94,16 +94,19 @@ void CheckSceneGraph(const SceneDescription& scene) {
     SceneGraph graph(
         scene.channels.size(), [&scene](std::size_t i) { return scene.channels[i].name; },
         &scene.file);
-    std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < scene.channels.size(); ++i) index.emplace(scene.channels[i].name, i);
+    // The names are unique: the scene's reader checked them.
+    const auto nameOf = [&scene](std::size_t i) -> std::string_view { return scene.channels[i].name; };
+    NameIndex index;
+    index.Reserve(scene.channels.size());
+    for (std::size_t i = 0; i < scene.channels.size(); ++i) index.Add(i, nameOf);
     for (std::size_t i = 0; i < scene.channels.size(); ++i) {
         const ChannelDescription& c = scene.channels[i];
         for (const LinkDescription& link : c.children) {
-            graph.AddEdge(i, index.at(link.child), link.at);
+            graph.AddEdge(i, index.Find(link.child, nameOf), link.at);
         }
         if (c.kind == ChannelKind::Operator) {
             if (const std::optional<DeviceState> s = DeviceStateReadBy(c.opCode)) {
-                graph.AddEdge(i, graph.StateNode(*s), c.at);
+                graph.AddEdge(i, graph.StateNode(*s), c.place);
             }
         }
         if (c.kind == ChannelKind::Device) {
@@ -111,7 +114,7 @@ void CheckSceneGraph(const SceneDescription& scene) {
                 const DeviceSource& source = c.device[static_cast<std::size_t>(s)];
                 if (source.type != DeviceSource::Type::Channel) continue;
                 graph.AddEdge(graph.StateNode(static_cast<DeviceState>(s)),
-                              index.at(source.channel), source.at);
+                              index.Find(source.channel, nameOf), source.at);
             }
         }
     }

@@ -25,7 +25,6 @@ tool::ChannelDescription Channel(std::string name, tool::ChannelKind kind) {
     tool::ChannelDescription c;
     c.name = std::move(name);
     c.kind = kind;
-    c.place = "generated";
     return c;
 }
 
