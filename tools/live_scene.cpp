@@ -218,11 +218,10 @@ void LiveScene::SetDeviceState(DeviceState state, const MXMATRIX& m) {
     }
 }
 
-void LiveScene::ReplaceNames(std::vector<std::string> names, const std::string& place) {
+void LiveScene::IndexNames(const std::string& place) {
     index_.Clear();
     index_.Reserve(channels.size());
-    for (std::size_t i = 0; i < names.size() && i < channels.size(); ++i) {
-        channels[i].name = std::move(names[i]);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
         if (!index_.Add(i, NameOf())) {
             FailAt(place, "duplicate channel name " + Quoted(channels[i].name) + " (corrupted)");
         }

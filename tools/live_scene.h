@@ -78,8 +78,9 @@ public:
     // Puts `m` where the device holds `state`.
     void SetDeviceState(DeviceState state, const MXMATRIX& m);
 
-    // Gives the channels (in order) these names; a duplicate throws ToolError at `place`.
-    void ReplaceNames(std::vector<std::string> names, const std::string& place);
+    // Indexes the channels' names anew, after they were renamed in place; a duplicate throws
+    // ToolError at `place`.
+    void IndexNames(const std::string& place);
     // Index of the channel named `name`, or -1.
     int Find(std::string_view name) const;
     // Where the channel was described, as text for a message.

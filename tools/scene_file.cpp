@@ -173,14 +173,12 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
                             " channels but the file holds " +
                             std::to_string(scene.channels.size()) + " (corrupted)");
     }
-    std::vector<std::string> names;
-    names.reserve(count);
     for (LiveChannel& c : scene.channels) {
         const std::size_t at = r.Offset();
-        names.push_back(r.Text(kMaxNameLength));
-        if (const char* problem = ChannelNameProblem(names.back())) r.Fail(at, problem);
+        c.name = r.Text(kMaxNameLength);
+        if (const char* problem = ChannelNameProblem(c.name)) r.Fail(at, problem);
         // Names go into JSON and SVG output as they are.
-        if (const std::optional<std::size_t> bad = InvalidUtf8At(names.back())) {
+        if (const std::optional<std::size_t> bad = InvalidUtf8At(c.name)) {
             r.Fail(at + 4 + *bad, "a channel name must be valid UTF-8 (corrupted)");
         }
         const std::size_t flagAt = r.Offset();
@@ -218,7 +216,7 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
             case ChannelKind::Operator: break;
         }
     }
-    scene.ReplaceNames(std::move(names), BytePlace(scene.source, blockOffset));
+    scene.IndexNames(BytePlace(scene.source, blockOffset));
 
     const std::size_t passesAt = r.Offset();
     scene.passes = r.U32();
