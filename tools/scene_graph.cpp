@@ -44,6 +44,7 @@ std::vector<std::size_t> SceneGraph::DependencyOrder() const {
     // Each node's edges, in the order added: node k's are byNode[first[k]] to
     // byNode[first[k + 1] - 1].
     const std::size_t nodes = channels_ + kDeviceStateCount;
+    if (edges_.size() > UINT32_MAX) Fail("too many links in the channel graph");
     std::vector<std::uint32_t> first(nodes + 1, 0);
     for (const Edge& e : edges_) ++first[e.from + 1];
     for (std::size_t k = 0; k < nodes; ++k) first[k + 1] += first[k];
