@@ -329,17 +329,24 @@ const char* MathRoutines(std::uint32_t state) {
 
 int Run(const Options& o, std::ostream& out, std::ostream& err) {
     const Clock::time_point readStart = Clock::now();
-    const std::vector<unsigned char> bytes = ReadWholeFile(o.scene);
+    std::vector<unsigned char> bytes = ReadWholeFile(o.scene);
+    const std::size_t fileBytes = bytes.size();
     const double readMs = MillisecondsSince(readStart);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto text = [&bytes] {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
     // A binary file starts with its magic. Whatever else may be JSON is read as JSON, so that
     // a fault in it (a NUL byte, another encoding) is reported where it is; the rest goes to
     // the binary loader, which reports a damaged magic.
-    const bool binary = text.starts_with(std::string_view(kKelFileMagic, sizeof kKelFileMagic)) ||
-                        !MayBeJsonText(text);
+    const bool binary =
+        text().starts_with(std::string_view(kKelFileMagic, sizeof kKelFileMagic)) ||
+        !MayBeJsonText(text());
     std::optional<SceneDescription> desc;
     Clock::time_point loadStart = Clock::now();
-    if (!binary) desc = ReadSceneJson(text, o.scene);
+    if (!binary) {
+        desc = ReadSceneJson(text(), o.scene);
+        bytes = std::vector<unsigned char>();  // the description holds all of it now
+    }
     double loadMs = MillisecondsSince(loadStart);
     const Clock::time_point moduleStart = Clock::now();
     auto module = std::make_shared<const LoadedModule>(o.moduleDir, kGuidMatrixOperator);
@@ -348,6 +355,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     std::unique_ptr<LiveScene> scene =
         binary ? LoadSceneImage(bytes, o.scene, module) : BuildScene(*desc, module);
     loadMs += MillisecondsSince(loadStart);
+    // The scene lives in its channels from here on: the file and its description go before
+    // the passes need their memory (a scene of a million channels takes hundreds of MB).
+    bytes = std::vector<unsigned char>();
+    desc.reset();
     ApplySceneOptions(o, *scene);
 
     if (!o.svg.empty()) {
@@ -422,7 +433,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
                       "stats: file_bytes=%zu channels=%zu operators=%zu read_ms=%.3f "
                       "module_ms=%.3f load_ms=%.3f prepare_ms=%.3f passes=%u pass_ms=%.4f "
                       "peak_rss_kib=%zu math_routines=%s dispatch_state=%u\n",
-                      bytes.size(), scene->channels.size(), evaluator.Operators().size(), readMs,
+                      fileBytes, scene->channels.size(), evaluator.Operators().size(), readMs,
                       moduleMs, loadMs, prepareMs, scene->passes,
                       scene->passes == 0 ? 0.0 : passMs / scene->passes, PeakMemoryKiB(),
                       MathRoutines(dispatchState), static_cast<unsigned>(dispatchState));

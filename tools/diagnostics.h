@@ -3,6 +3,7 @@
 #define CORVIEL_HOST_DIAGNOSTICS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,24 @@ public:
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A place in a scene's file, held in 16 bytes however long the file's name, for records kept
+// by the million: a line and column of a JSON scene, or a byte offset in a scene file. Its
+// text is made, with the file's name, only for a message.
+class FilePlace {
+public:
+    FilePlace() = default;  // the file as a whole
+    static FilePlace InText(SourcePos pos);
+    static FilePlace AtByte(std::size_t offset);
+    // "file:line:column", "file: byte N", or the file alone.
+    std::string In(const std::string& file) const;
+
+private:
+    enum class Kind : std::uint8_t { File, Text, Byte };
+    Kind kind_ = Kind::File;
+    std::uint32_t column_ = 0;
+    std::uint64_t lineOrOffset_ = 0;
 };
 
 // "file:line:column"

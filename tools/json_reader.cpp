@@ -15,6 +15,13 @@ const JsonMember* JsonValue::Find(std::string_view key) const {
     return nullptr;
 }
 
+JsonMember* JsonValue::Find(std::string_view key) {
+    for (JsonMember& member : members) {
+        if (member.key == key) return &member;
+    }
+    return nullptr;
+}
+
 const char* JsonValue::Describe() const {
     switch (type) {
         case Type::Null: return "null";

@@ -30,6 +30,7 @@ struct JsonValue {
 
     // The member named `key`, or null.
     const JsonMember* Find(std::string_view key) const;
+    JsonMember* Find(std::string_view key);
     // "a number", "an object", ... for messages.
     const char* Describe() const;
 };

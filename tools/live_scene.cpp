@@ -12,16 +12,61 @@ namespace {
 constexpr char kOperationTag[] = "MAOT";
 
 template <class T>
-T* As(Kel_Channel* channel, const LiveChannel& c) {
+T* As(Kel_Channel* channel, ChannelKind kind, const std::string& name, const std::string& place) {
     T* typed = dynamic_cast<T*>(channel);
     if (typed == nullptr) {
-        FailAt(c.place, "the engine made channel " + Quoted(c.name) + " of another class than a " +
-                            KindName(c.kind) + " channel");
+        FailAt(place, "the engine made channel " + Quoted(name) + " of another class than a " +
+                          KindName(kind) + " channel");
     }
     return typed;
 }
 
+void SetMatrixAt(const LiveChannel& c, const MatrixFunction& f, std::uint64_t pass) {
+    c.Matrix().SetMatrix(MatrixAt(f, pass));
+}
+
+void SetVectorAt(const LiveChannel& c, const Vector3Function& f, std::uint64_t pass) {
+    c.Vector().SetVector(MXVECTOR3{f[0].At(pass), f[1].At(pass), f[2].At(pass)});
+}
+
+void SetScalarAt(const LiveChannel& c, const ValueFunction& f, std::uint64_t pass) {
+    c.Scalar().SetScalar(f.At(pass));
+}
+
+void SetTableAt(const LiveScene& scene, const LiveChannel& c,
+                const std::vector<MatrixFunction>& functions, std::uint64_t pass) {
+    std::vector<MXMATRIX> table;
+    table.reserve(functions.size());
+    for (const MatrixFunction& f : functions) table.push_back(MatrixAt(f, pass));
+    if (!c.IndexedMatrix().SetMatrices(table.data(), static_cast<int>(table.size()))) {
+        FailAt(scene.PlaceOf(c), "the engine refused the matrices of " + Quoted(c.name));
+    }
+}
+
+// The next row of a table of functions, as a channel's index into it.
+template <class T>
+std::uint32_t NextRow(const std::vector<T>& table) {
+    if (table.size() >= LiveChannel::kConstant) Fail("too many animated channels");
+    return static_cast<std::uint32_t>(table.size());
+}
+
 }  // namespace
+
+Rux_MatrixChannel& LiveChannel::Matrix() const {
+    return *static_cast<Rux_MatrixChannel*>(channel);
+}
+
+Kel_ConstantVectorChannel& LiveChannel::Vector() const {
+    return *static_cast<Kel_ConstantVectorChannel*>(channel);
+}
+
+Kel_ConstantScalarChannel& LiveChannel::Scalar() const {
+    return *static_cast<Kel_ConstantScalarChannel*>(channel);
+}
+
+Kel_ConstantIndexedMatrixChannel& LiveChannel::IndexedMatrix() const {
+    return *static_cast<Kel_ConstantIndexedMatrixChannel*>(channel);
+}
 
 MXMATRIX MatrixAt(const MatrixFunction& f, std::uint64_t pass) {
     float values[16];
@@ -76,57 +121,75 @@ LiveScene::~LiveScene() {
     engine.reset();
 }
 
-LiveChannel& LiveScene::AddChannel(ChannelKind kind, std::string name, std::string place) {
+LiveChannel& LiveScene::AddChannel(ChannelKind kind, std::string name, FilePlace place) {
     LiveChannel c;
     c.name = std::move(name);
     c.kind = kind;
-    c.place = std::move(place);
+    c.place = place;
     c.channel = engine->CreateChannel(KindTypeGuid(kind));
     if (c.channel == nullptr) {
-        FailAt(c.place, kind == ChannelKind::Operator
-                            ? "the module's InitDLL made no operator (out of memory?)"
-                            : "the engine cannot make a " + std::string(KindName(kind)) +
-                                  " channel");
+        FailAt(PlaceOf(c), kind == ChannelKind::Operator
+                               ? "the module's InitDLL made no operator (out of memory?)"
+                               : "the engine cannot make a " + std::string(KindName(kind)) +
+                                     " channel");
     }
+    // Checked here once, so that LiveChannel's casts to the kind's class are sound.
     switch (kind) {
         case ChannelKind::Matrix:
-        case ChannelKind::Operator: c.matrix = As<Rux_MatrixChannel>(c.channel, c); break;
-        case ChannelKind::Vector: c.vector = As<Kel_ConstantVectorChannel>(c.channel, c); break;
-        case ChannelKind::Scalar: c.scalar = As<Kel_ConstantScalarChannel>(c.channel, c); break;
+        case ChannelKind::Operator:
+            As<Rux_MatrixChannel>(c.channel, kind, c.name, PlaceOf(c));
+            break;
+        case ChannelKind::Vector:
+            As<Kel_ConstantVectorChannel>(c.channel, kind, c.name, PlaceOf(c));
+            break;
+        case ChannelKind::Scalar:
+            As<Kel_ConstantScalarChannel>(c.channel, kind, c.name, PlaceOf(c));
+            break;
         case ChannelKind::IndexedMatrix:
-            c.indexed = As<Kel_ConstantIndexedMatrixChannel>(c.channel, c);
+            As<Kel_ConstantIndexedMatrixChannel>(c.channel, kind, c.name, PlaceOf(c));
             break;
         case ChannelKind::Device:
-            if (deviceChannel_ != nullptr) FailAt(c.place, "a second device channel");
-            deviceChannel_ = As<Kel_DeviceChannel>(c.channel, c);
+            if (deviceChannel_ != nullptr) FailAt(PlaceOf(c), "a second device channel");
+            deviceChannel_ = As<Kel_DeviceChannel>(c.channel, kind, c.name, PlaceOf(c));
             deviceChannel_->SetDevice(&device);
             deviceIndex_ = static_cast<int>(channels.size());
             break;
     }
-    if (!index_.emplace(c.name, channels.size()).second) {
-        FailAt(c.place, "duplicate channel name " + Quoted(c.name));
-    }
+    if (Find(c.name) >= 0) FailAt(PlaceOf(c), "duplicate channel name " + Quoted(c.name));
     channels.push_back(std::move(c));
+    index_.Add(channels.size() - 1, NameOf());
     return channels.back();
 }
 
-void LiveScene::ApplyValues(LiveChannel& c, std::uint64_t pass) const {
+void LiveScene::Animate(LiveChannel& c, const MatrixFunction& value) {
+    c.functions = NextRow(matrixFunctions);
+    matrixFunctions.push_back(value);
+}
+
+void LiveScene::Animate(LiveChannel& c, const Vector3Function& value) {
+    c.functions = NextRow(vectorFunctions);
+    vectorFunctions.push_back(value);
+}
+
+void LiveScene::Animate(LiveChannel& c, const ValueFunction& value) {
+    c.functions = NextRow(scalarFunctions);
+    scalarFunctions.push_back(value);
+}
+
+void LiveScene::Animate(LiveChannel& c, std::vector<MatrixFunction> table) {
+    c.functions = NextRow(tableFunctions);
+    tableFunctions.push_back(std::move(table));
+}
+
+void LiveScene::ApplyValues(const LiveChannel& c, std::uint64_t pass) const {
+    if (!c.Animated()) return;
     switch (c.kind) {
-        case ChannelKind::Matrix: c.matrix->SetMatrix(MatrixAt(c.matrixValue, pass)); break;
-        case ChannelKind::Vector:
-            c.vector->SetVector(MXVECTOR3{c.vectorValue[0].At(pass), c.vectorValue[1].At(pass),
-                                          c.vectorValue[2].At(pass)});
+        case ChannelKind::Matrix: SetMatrixAt(c, matrixFunctions[c.functions], pass); break;
+        case ChannelKind::Vector: SetVectorAt(c, vectorFunctions[c.functions], pass); break;
+        case ChannelKind::Scalar: SetScalarAt(c, scalarFunctions[c.functions], pass); break;
+        case ChannelKind::IndexedMatrix:
+            SetTableAt(*this, c, tableFunctions[c.functions], pass);
             break;
-        case ChannelKind::Scalar: c.scalar->SetScalar(c.scalarValue.At(pass)); break;
-        case ChannelKind::IndexedMatrix: {
-            std::vector<MXMATRIX> table;
-            table.reserve(c.tableValue.size());
-            for (const MatrixFunction& f : c.tableValue) table.push_back(MatrixAt(f, pass));
-            if (!c.indexed->SetMatrices(table.data(), static_cast<int>(table.size()))) {
-                FailAt(c.place, "the engine refused the matrices of " + Quoted(c.name));
-            }
-            break;
-        }
         case ChannelKind::Device:
         case ChannelKind::Operator: break;
     }
@@ -155,25 +218,25 @@ void LiveScene::SetDeviceState(DeviceState state, const MXMATRIX& m) {
     }
 }
 
-void LiveScene::ReplaceNames(std::vector<std::string> names, const std::string& place) {
-    index_.clear();
-    for (std::size_t i = 0; i < names.size() && i < channels.size(); ++i) {
-        if (!index_.emplace(names[i], i).second) {
-            FailAt(place, "duplicate channel name " + Quoted(names[i]) + " (corrupted)");
+void LiveScene::IndexNames(const std::string& place) {
+    index_.Clear();
+    index_.Reserve(channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (!index_.Add(i, NameOf())) {
+            FailAt(place, "duplicate channel name " + Quoted(channels[i].name) + " (corrupted)");
         }
-        channels[i].name = std::move(names[i]);
     }
 }
 
 int LiveScene::Find(std::string_view name) const {
-    const auto it = index_.find(std::string(name));
-    return it == index_.end() ? -1 : static_cast<int>(it->second);
+    const std::size_t i = index_.Find(name, NameOf());
+    return i == NameIndex::kNone ? -1 : static_cast<int>(i);
 }
 
 std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
                                       std::shared_ptr<const LoadedModule> module) {
     auto scene = std::make_unique<LiveScene>(std::move(module), desc.file);
-    scene->channels.reserve(desc.channels.size());
+    scene->Reserve(desc.channels.size());
 
     std::vector<const ChannelDescription*> order;
     order.reserve(desc.channels.size());
@@ -186,15 +249,30 @@ std::unique_ptr<LiveScene> BuildScene(const SceneDescription& desc,
 
     for (const ChannelDescription* c : order) {
         LiveChannel& live = scene->AddChannel(c->kind, c->name, c->place);
-        live.animated = c->Animated();
-        live.matrixValue = c->MatrixValue();
-        live.vectorValue = c->VectorValue();
-        live.scalarValue = c->ScalarValue();
-        live.tableValue = c->table;
-        scene->ApplyValues(live, 0);
-        if (c->kind == ChannelKind::Operator) {
-            WriteOperationType(*live.channel, c->opCode, c->place);
-            live.opCode = c->opCode;
+        // A constant value is set once, here; only an animated one is kept for the passes.
+        const bool animated = c->Animated();
+        switch (c->kind) {
+            case ChannelKind::Matrix:
+                if (animated) scene->Animate(live, c->MatrixValue());
+                SetMatrixAt(live, c->MatrixValue(), 0);
+                break;
+            case ChannelKind::Vector:
+                if (animated) scene->Animate(live, c->VectorValue());
+                SetVectorAt(live, c->VectorValue(), 0);
+                break;
+            case ChannelKind::Scalar:
+                if (animated) scene->Animate(live, c->ScalarValue());
+                SetScalarAt(live, c->ScalarValue(), 0);
+                break;
+            case ChannelKind::IndexedMatrix:
+                if (animated) scene->Animate(live, c->table);
+                SetTableAt(*scene, live, c->table, 0);
+                break;
+            case ChannelKind::Device: break;
+            case ChannelKind::Operator:
+                WriteOperationType(*live.channel, c->opCode, scene->PlaceOf(live));
+                live.opCode = c->opCode;
+                break;
         }
     }
 

@@ -9,36 +9,39 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "corviel/corviel.h"
+#include "diagnostics.h"
 #include "module_loader.h"
+#include "name_index.h"
 #include "scene_description.h"
 
 namespace tool {
 
+// One channel of a live scene. A scene may have millions of channels, so this holds what
+// every kind needs and no more: the functions of a channel whose values change with the
+// pass live in the scene's tables of its kind (LiveScene::matrixFunctions, ...).
 struct LiveChannel {
+    static constexpr std::uint32_t kConstant = UINT32_MAX;
+
     std::string name;
-    ChannelKind kind = ChannelKind::Matrix;
-    std::string place;  // where it was described, for messages
     Kel_Channel* channel = nullptr;
-
-    // The channel as its kind (one of these is set; matrix also for operators).
-    Rux_MatrixChannel* matrix = nullptr;
-    Kel_ConstantVectorChannel* vector = nullptr;
-    Kel_ConstantScalarChannel* scalar = nullptr;
-    Kel_ConstantIndexedMatrixChannel* indexed = nullptr;
-
-    // Values that change with the pass, set into the channel at the start of each pass.
-    // A constant value lives in the channel alone (and in its own saved block).
-    bool animated = false;
-    MatrixFunction matrixValue = IdentityFunction();
-    Vector3Function vectorValue{};
-    ValueFunction scalarValue{};
-    std::vector<MatrixFunction> tableValue;
-
+    FilePlace place;  // where it was described, for messages (LiveScene::PlaceOf)
     std::int32_t opCode = 0;  // operators: as the module reports it
+    // Its row in the scene's table of functions of its kind, or kConstant: its value lives in
+    // the channel alone (and in its own saved block).
+    std::uint32_t functions = kConstant;
+    ChannelKind kind = ChannelKind::Matrix;
+
+    bool Animated() const {
+        return functions != kConstant;
+    }
+    // The channel as its kind, which was checked when it was made: matrix also for operators.
+    Rux_MatrixChannel& Matrix() const;
+    Kel_ConstantVectorChannel& Vector() const;
+    Kel_ConstantScalarChannel& Scalar() const;
+    Kel_ConstantIndexedMatrixChannel& IndexedMatrix() const;
 };
 
 struct LiveSource {
@@ -56,18 +59,34 @@ public:
 
     // Creates a channel of `kind` in the engine (through the module's InitDLL for an
     // operator), appends it to `channels` and returns it. `place` names the description.
-    LiveChannel& AddChannel(ChannelKind kind, std::string name, std::string place);
-    // Sets the channel's values (its functions) for `pass`.
-    void ApplyValues(LiveChannel& channel, std::uint64_t pass) const;
+    LiveChannel& AddChannel(ChannelKind kind, std::string name, FilePlace place);
+    // Room for `count` channels in all, and for their names: a large scene's lists are not
+    // regrown (and briefly held twice) as it is made.
+    void Reserve(std::size_t count) {
+        channels.reserve(count);
+        index_.Reserve(count);
+    }
+    // Makes the values of the channel (of the function's kind) change with the pass.
+    void Animate(LiveChannel& channel, const MatrixFunction& value);
+    void Animate(LiveChannel& channel, const Vector3Function& value);
+    void Animate(LiveChannel& channel, const ValueFunction& value);
+    void Animate(LiveChannel& channel, std::vector<MatrixFunction> table);
+    // Sets the values of an animated channel (its functions) for `pass`.
+    void ApplyValues(const LiveChannel& channel, std::uint64_t pass) const;
     // Sets the device's transforms and its channel's matrices that are values, for `pass`.
     void ApplyDeviceValues(std::uint64_t pass);
     // Puts `m` where the device holds `state`.
     void SetDeviceState(DeviceState state, const MXMATRIX& m);
 
-    // Gives the channels (in order) these names; a duplicate throws ToolError at `place`.
-    void ReplaceNames(std::vector<std::string> names, const std::string& place);
+    // Indexes the channels' names anew, after they were renamed in place; a duplicate throws
+    // ToolError at `place`.
+    void IndexNames(const std::string& place);
     // Index of the channel named `name`, or -1.
     int Find(std::string_view name) const;
+    // Where the channel was described, as text for a message.
+    std::string PlaceOf(const LiveChannel& channel) const {
+        return channel.place.In(source);
+    }
     Kel_DeviceChannel* DeviceChannel() const {
         return deviceChannel_;
     }
@@ -83,12 +102,22 @@ public:
     const std::string source;  // the file the scene came from
 
     std::vector<LiveChannel> channels;  // in the engine's order, which is the file's
+    // The functions of the animated channels, a table per kind, in the channels' order.
+    std::vector<MatrixFunction> matrixFunctions;
+    std::vector<Vector3Function> vectorFunctions;
+    std::vector<ValueFunction> scalarFunctions;
+    std::vector<std::vector<MatrixFunction>> tableFunctions;
     std::array<LiveSource, kDeviceStateCount> sources{};
     std::uint32_t passes = 1;
     DrawDescription draw;
 
 private:
-    std::unordered_map<std::string, std::size_t> index_;
+    // Gives NameIndex the channels' names.
+    auto NameOf() const {
+        return [this](std::size_t i) -> std::string_view { return channels[i].name; };
+    }
+
+    NameIndex index_;
     Kel_DeviceChannel* deviceChannel_ = nullptr;
     int deviceIndex_ = -1;
 };

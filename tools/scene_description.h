@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corviel/guid.h"
+#include "diagnostics.h"
 #include "op_codes.h"
 #include "value_function.h"
 
@@ -52,6 +53,7 @@ struct LinkDescription {
     LinkKind kind = LinkKind::Position;
     int index = -1;  // under kind; -1 for Position
     std::string place;
+    FilePlace at;  // the same place, kept small by the channel graph
 };
 
 struct DeviceSource {
@@ -60,6 +62,7 @@ struct DeviceSource {
     MatrixFunction value = IdentityFunction();
     std::string channel;  // Channel: the matrix-delivering channel read each pass
     std::string place;
+    FilePlace at;  // the same place, kept small by the channel graph
 };
 
 // The sources of a device channel's states, allocated when one is first set: the other
@@ -79,7 +82,7 @@ private:
 // have a million channels, and one matrix of functions takes 640 bytes.
 struct ChannelDescription {
     std::string name;
-    std::string place;
+    FilePlace place;  // in the scene's file (the file alone for a scene made by a program)
     ChannelKind kind = ChannelKind::Matrix;
     std::int32_t opCode = kOpMultiply;      // Operator
     std::vector<LinkDescription> children;  // Operator, in order of linking

@@ -115,18 +115,20 @@ std::vector<unsigned char> HostBlock(const LiveScene& scene) {
     w.U32(static_cast<std::uint32_t>(scene.channels.size()));
     for (const LiveChannel& c : scene.channels) {
         w.Text(c.name);
-        w.U8(c.animated ? 1 : 0);
-        if (!c.animated) continue;
+        w.U8(c.Animated() ? 1 : 0);
+        if (!c.Animated()) continue;
         switch (c.kind) {
-            case ChannelKind::Matrix: PutMatrix(w, c.matrixValue); break;
+            case ChannelKind::Matrix: PutMatrix(w, scene.matrixFunctions[c.functions]); break;
             case ChannelKind::Vector:
-                for (const ValueFunction& f : c.vectorValue) PutFunction(w, f);
+                for (const ValueFunction& f : scene.vectorFunctions[c.functions]) PutFunction(w, f);
                 break;
-            case ChannelKind::Scalar: PutFunction(w, c.scalarValue); break;
-            case ChannelKind::IndexedMatrix:
-                w.U32(static_cast<std::uint32_t>(c.tableValue.size()));
-                for (const MatrixFunction& m : c.tableValue) PutMatrix(w, m);
+            case ChannelKind::Scalar: PutFunction(w, scene.scalarFunctions[c.functions]); break;
+            case ChannelKind::IndexedMatrix: {
+                const std::vector<MatrixFunction>& table = scene.tableFunctions[c.functions];
+                w.U32(static_cast<std::uint32_t>(table.size()));
+                for (const MatrixFunction& m : table) PutMatrix(w, m);
                 break;
+            }
             case ChannelKind::Device:
             case ChannelKind::Operator: break;
         }
@@ -171,33 +173,33 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
                             " channels but the file holds " +
                             std::to_string(scene.channels.size()) + " (corrupted)");
     }
-    std::vector<std::string> names;
-    names.reserve(count);
     for (LiveChannel& c : scene.channels) {
         const std::size_t at = r.Offset();
-        names.push_back(r.Text(kMaxNameLength));
-        if (const char* problem = ChannelNameProblem(names.back())) r.Fail(at, problem);
+        c.name = r.Text(kMaxNameLength);
+        if (const char* problem = ChannelNameProblem(c.name)) r.Fail(at, problem);
         // Names go into JSON and SVG output as they are.
-        if (const std::optional<std::size_t> bad = InvalidUtf8At(names.back())) {
+        if (const std::optional<std::size_t> bad = InvalidUtf8At(c.name)) {
             r.Fail(at + 4 + *bad, "a channel name must be valid UTF-8 (corrupted)");
         }
         const std::size_t flagAt = r.Offset();
         const std::uint8_t animated = r.U8();
         const bool valueKind = c.kind != ChannelKind::Device && c.kind != ChannelKind::Operator;
         if (animated > 1 || (animated == 1 && !valueKind)) r.Fail(flagAt, "bad animation flag");
-        c.animated = animated == 1;
-        if (!c.animated) continue;
+        if (animated == 0) continue;
         switch (c.kind) {
-            case ChannelKind::Matrix: c.matrixValue = GetMatrix(r); break;
-            case ChannelKind::Vector:
-                for (ValueFunction& f : c.vectorValue) f = GetFunction(r);
+            case ChannelKind::Matrix: scene.Animate(c, GetMatrix(r)); break;
+            case ChannelKind::Vector: {
+                Vector3Function v;
+                for (ValueFunction& f : v) f = GetFunction(r);
+                scene.Animate(c, v);
                 break;
-            case ChannelKind::Scalar: c.scalarValue = GetFunction(r); break;
+            }
+            case ChannelKind::Scalar: scene.Animate(c, GetFunction(r)); break;
             case ChannelKind::IndexedMatrix: {
                 const std::size_t sizeAt = r.Offset();
                 const std::uint32_t size = r.U32();
                 if (size > kMaxTableSize ||
-                    static_cast<int>(size) != c.indexed->GetMatrixCount()) {
+                    static_cast<int>(size) != c.IndexedMatrix().GetMatrixCount()) {
                     r.Fail(sizeAt, "animated table of " + std::to_string(size) +
                                        " matrices does not match its channel (corrupted)");
                 }
@@ -205,15 +207,16 @@ void ReadHostBlock(ByteReader& r, LiveScene& scene, std::size_t blockOffset) {
                     r.Fail(sizeAt, "animated table of " + std::to_string(size) +
                                        " matrices, but the block ends before them (truncated or corrupted)");
                 }
-                c.tableValue.resize(size);
-                for (MatrixFunction& m : c.tableValue) m = GetMatrix(r);
+                std::vector<MatrixFunction> table(size);
+                for (MatrixFunction& m : table) m = GetMatrix(r);
+                scene.Animate(c, std::move(table));
                 break;
             }
             case ChannelKind::Device:
             case ChannelKind::Operator: break;
         }
     }
-    scene.ReplaceNames(std::move(names), BytePlace(scene.source, blockOffset));
+    scene.IndexNames(BytePlace(scene.source, blockOffset));
 
     const std::size_t passesAt = r.Offset();
     scene.passes = r.U32();
@@ -315,7 +318,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     }
 
     // Checksums first: a damaged block is reported as such, not by what it happens to say.
-    const std::vector<Block> blocks = TopLevelBlocks(image);
+    std::vector<Block> blocks = TopLevelBlocks(image);
     const Block* host = nullptr;
     const Block* sums = nullptr;
     for (const Block& b : blocks) {
@@ -347,7 +350,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     auto scene = std::make_unique<LiveScene>(std::move(module), file);
     // One channel a section: room for all of them at once, not a list regrown
     // (and briefly held twice) as a large scene loads.
-    scene->channels.reserve(static_cast<std::size_t>(
+    scene->Reserve(static_cast<std::size_t>(
         std::count_if(blocks.begin(), blocks.end(), [](const Block& b) {
             return std::strcmp(b.tag, kKelChannelSectionTag) == 0;
         })));
@@ -374,7 +377,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
 
         LiveChannel& c = scene->AddChannel(*kind, std::string(KindName(*kind)) + "-" +
                                                       std::to_string(sectionNumber),
-                                           place);
+                                           FilePlace::AtByte(section.offset));
         if (!group.Add(c.channel) || !c.channel->LoadChannel(loader, &group) || !loader.Ok()) {
             FailAt(place, what + " (a " + KindName(*kind) +
                               " channel) did not load: its data is missing or malformed");
@@ -386,19 +389,28 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
         ++sectionNumber;
     }
 
-    SceneGraph graph(scene->channels.size());
+    const auto links = static_cast<std::size_t>(
+        std::count_if(blocks.begin(), blocks.end(),
+                      [](const Block& b) { return std::strcmp(b.tag, kLinkTag) == 0; }));
+    blocks = std::vector<Block>();  // not needed past the sections: room for the links
+
+    const LiveScene& named = *scene;  // its names are final once the HOST block is read
+    SceneGraph graph(
+        scene->channels.size(), [&named](std::size_t i) { return named.channels[i].name; },
+        &scene->source);
+    graph.ReserveEdges(links + kDeviceStateCount);
     loader.RewindSection();
     while (loader.GetInfoIfTag(kLinkTag)) {
         const std::span<const unsigned char> data = loader.GetTagData();
         const auto offset = static_cast<std::size_t>(data.data() - image.data()) - kKelBlockHeaderSize;
-        const std::string place = BytePlace(file, offset);
-        if (data.size() != kLinkSize) FailAt(place, "LINK block of the wrong size (corrupted)");
+        const auto place = [&] { return BytePlace(file, offset); };
+        if (data.size() != kLinkSize) FailAt(place(), "LINK block of the wrong size (corrupted)");
         const std::uint32_t parent = GetU32(data.data());
         const std::uint32_t child = GetU32(data.data() + 4);
         const GUID linkGuid = GuidFromBytes(data.data() + 8);
         const auto linkIndex = static_cast<std::int32_t>(GetU32(data.data() + 24));
         if (parent >= scene->channels.size() || child >= scene->channels.size()) {
-            FailAt(place, "link between channels that do not exist (corrupted)");
+            FailAt(place(), "link between channels that do not exist (corrupted)");
         }
         Kel_Channel* p = scene->channels[parent].channel;
         Kel_Channel* c = scene->channels[child].channel;
@@ -409,26 +421,25 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
             linked = p->LinkChild(c, linkGuid, linkIndex);
         }
         if (!linked) {
-            FailAt(place, "the engine refused the link of channel " + std::to_string(child) +
+            FailAt(place(), "the engine refused the link of channel " + std::to_string(child) +
                               " to channel " + std::to_string(parent) +
                               ": its link kind does not fit the child, or its index is taken");
         }
-        graph.AddEdge(parent, child, place);
+        graph.AddEdge(parent, child, FilePlace::AtByte(offset));
     }
 
     loader.RewindSection();
-    std::string hostPlace = file;
+    FilePlace hostPlace;
     if (loader.GetInfoIfTag(kHostTag)) {
         const std::span<const unsigned char> data = loader.GetTagData();
         const auto offset = static_cast<std::size_t>(data.data() - image.data());
-        hostPlace = BytePlace(file, offset - kKelBlockHeaderSize);
+        hostPlace = FilePlace::AtByte(offset - kKelBlockHeaderSize);
         ByteReader r(data, offset, file);
         ReadHostBlock(r, *scene, offset - kKelBlockHeaderSize);
     }
 
     for (std::size_t i = 0; i < scene->channels.size(); ++i) {
         const LiveChannel& c = scene->channels[i];
-        graph.SetName(i, c.name);
         if (c.kind == ChannelKind::Operator) {
             if (const std::optional<DeviceState> s = DeviceStateReadBy(c.opCode)) {
                 graph.AddEdge(i, graph.StateNode(*s), c.place);
@@ -446,9 +457,7 @@ std::unique_ptr<LiveScene> LoadSceneImage(std::span<const unsigned char> image,
     }
     graph.DependencyOrder();
 
-    for (LiveChannel& c : scene->channels) {
-        if (c.animated) scene->ApplyValues(c, 0);
-    }
+    for (const LiveChannel& c : scene->channels) scene->ApplyValues(c, 0);
     scene->ApplyDeviceValues(0);
     return scene;
 }

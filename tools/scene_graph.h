@@ -5,10 +5,13 @@
 #define CORVIEL_HOST_SCENE_GRAPH_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "op_codes.h"
 #include "scene_description.h"
 
@@ -16,15 +19,22 @@ namespace tool {
 
 class SceneGraph {
 public:
-    // Nodes 0 to channelCount - 1 are channels; then one node per device state.
-    explicit SceneGraph(std::size_t channelCount);
+    // Gives the name of a channel, for the message on a cycle.
+    using NameOf = std::function<std::string(std::size_t channel)>;
+
+    // Nodes 0 to channelCount - 1 are channels; then one node per device state. The edges'
+    // places are in `file`, or have none when it is null.
+    SceneGraph(std::size_t channelCount, NameOf channelName, const std::string* file);
 
     std::size_t StateNode(DeviceState state) const {
         return channels_ + static_cast<std::size_t>(state);
     }
-    void SetName(std::size_t node, std::string name);
-    // `from` depends on `to`; `place` (may be empty) is where the dependency was written.
-    void AddEdge(std::size_t from, std::size_t to, std::string place);
+    // Room for `count` edges in all, so that a large graph is not regrown as it is built.
+    void ReserveEdges(std::size_t count) {
+        edges_.reserve(count);
+    }
+    // `from` depends on `to`; `place` is where the dependency was written.
+    void AddEdge(std::size_t from, std::size_t to, FilePlace place = {});
 
     // Throws ToolError "place: cycle in the channel graph: a -> b -> a" for the first cycle
     // found (a long one shortened to "a -> b -> c -> ... -> z -> a (N links; ...)").
@@ -32,9 +42,12 @@ public:
     std::vector<std::size_t> DependencyOrder() const;
 
 private:
+    // Kept flat, 24 bytes an edge, for graphs of millions of channels; grouped by node only
+    // while the order is found.
     struct Edge {
-        std::size_t to;
-        std::string place;
+        FilePlace place;
+        std::uint32_t from;
+        std::uint32_t to;
     };
     // A node on the depth-first path, with the next of its edges to follow.
     struct Frame {
@@ -42,12 +55,14 @@ private:
         std::size_t next;
     };
 
+    std::string NodeName(std::size_t node) const;
     // The names along `cycle` (nodes of the path, the first depending on the last).
     std::string CyclePath(std::span<const Frame> cycle) const;
 
     std::size_t channels_;
-    std::vector<std::string> names_;
-    std::vector<std::vector<Edge>> edges_;
+    NameOf channelName_;
+    const std::string* file_;
+    std::vector<Edge> edges_;
 };
 
 // The checks of a scene read from JSON (the places are its lines and columns).

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "json_reader.h"
+#include "name_index.h"
 #include "scene_graph.h"
 
 namespace tool {
@@ -40,7 +41,9 @@ class SceneReader {
 public:
     explicit SceneReader(const std::string& file) : file_(file) {}
 
-    SceneDescription Read(const JsonValue& root) {
+    // Reads `root`, emptying each channel of it once read: the descriptions take the room of
+    // the tree, not room beside it.
+    SceneDescription Read(JsonValue& root) {
         Expect(root, Type::Object, "the scene");
         CheckKeys(root, {"description", "passes", "channels", "draw"}, "the scene");
         SceneDescription scene;
@@ -49,12 +52,15 @@ public:
             scene.passes = static_cast<std::uint32_t>(ReadInteger(m->value, "\"passes\"", 0,
                                                                   kMaxPasses));
         }
-        const JsonMember* channels = root.Find("channels");
+        JsonMember* channels = root.Find("channels");
         if (channels == nullptr) Error(root.pos, "the scene has no \"channels\" array");
         Expect(channels->value, Type::Array, "\"channels\"");
         channels_.reserve(channels->value.items.size());
         pending_.reserve(channels->value.items.size());
-        for (const JsonValue& item : channels->value.items) ReadChannel(item);
+        for (JsonValue& item : channels->value.items) {
+            ReadChannel(item);
+            item = JsonValue();
+        }
 
         Resolve();
         if (const JsonMember* m = root.Find("draw")) scene.draw = ReadDraw(m->value);
@@ -218,7 +224,7 @@ private:
         if (name == nullptr) Error(v.pos, "a channel needs a \"name\"");
         desc.name = ReadString(name->value, "\"name\"");
         p.namePos = name->value.pos;
-        desc.place = Place(p.namePos);
+        desc.place = FilePlace::InText(p.namePos);
         CheckName(desc.name, p.namePos);
 
         const JsonMember* kind = v.Find("kind");
@@ -339,6 +345,7 @@ private:
     DeviceSource ReadSource(const JsonValue& v, const std::string& key) const {
         DeviceSource source;
         source.place = Place(v.pos);
+        source.at = FilePlace::InText(v.pos);
         if (v.type == Type::Object && v.members.size() == 1 && v.members.front().key == "from") {
             source.type = DeviceSource::Type::Channel;
             source.channel = ReadString(v.members.front().value, "\"from\"");
@@ -416,9 +423,9 @@ private:
                 object.style = *style;
             }
         }
-        const auto it = index_.find(object.channel);
-        if (it == index_.end()) FailAt(object.place, "no channel named " + Quoted(object.channel));
-        const ChannelDescription& target = channels_[it->second];
+        const std::size_t at = index_.Find(object.channel, NameOf());
+        if (at == NameIndex::kNone) FailAt(object.place, "no channel named " + Quoted(object.channel));
+        const ChannelDescription& target = channels_[at];
         if (!DeliversMatrix(target.kind)) {
             FailAt(object.place, Quoted(object.channel) + " is a " + KindName(target.kind) +
                                      " channel; a drawn object is placed by a matrix channel or "
@@ -431,15 +438,17 @@ private:
 
     void Resolve() {
         const ChannelDescription* device = nullptr;
+        index_.Reserve(channels_.size());
         for (std::size_t i = 0; i < channels_.size(); ++i) {
             const ChannelDescription& c = channels_[i];
-            const auto [it, added] = index_.emplace(c.name, i);
-            if (!added) {
-                const SourcePos first = pending_[it->second].namePos;
+            const std::size_t taken = index_.Find(c.name, NameOf());
+            if (taken != NameIndex::kNone) {
+                const SourcePos first = pending_[taken].namePos;
                 Error(pending_[i].namePos, "duplicate channel name " + Quoted(c.name) +
                                                " (first used at line " + std::to_string(first.line) +
                                                ", column " + std::to_string(first.column) + ")");
             }
+            index_.Add(i, NameOf());
             if (c.kind == ChannelKind::Device) {
                 if (device != nullptr) {
                     Error(pending_[i].namePos,
@@ -463,12 +472,12 @@ private:
         std::array<int, 5> lowestFree{};
         parent.children.reserve(pending.links.size());
         for (PendingLink& link : pending.links) {
-            const auto it = index_.find(link.child);
-            if (it == index_.end()) {
+            const std::size_t at = index_.Find(link.child, NameOf());
+            if (at == NameIndex::kNone) {
                 Error(link.pos, "no channel named " + Quoted(link.child) + " (a child of " +
                                     Quoted(parent.name) + ")");
             }
-            const ChannelDescription& child = channels_[it->second];
+            const ChannelDescription& child = channels_[at];
             const LinkKind natural = NaturalLinkKind(child.kind);
             const LinkKind kind = link.kind.value_or(natural);
             if (kind != LinkKind::Position && kind != natural) {
@@ -489,6 +498,7 @@ private:
             resolved.child = std::move(link.child);
             resolved.kind = kind;
             resolved.place = Place(link.pos);
+            resolved.at = FilePlace::InText(link.pos);
             if (kind != LinkKind::Position) {
                 std::set<int>& taken = used[static_cast<std::size_t>(kind)];
                 int index = 0;
@@ -515,9 +525,9 @@ private:
         for (int s = 0; s < kDeviceStateCount; ++s) {
             const DeviceSource& source = device.device[static_cast<std::size_t>(s)];
             if (source.type != DeviceSource::Type::Channel) continue;
-            const auto it = index_.find(source.channel);
-            if (it == index_.end()) FailAt(source.place, "no channel named " + Quoted(source.channel));
-            const ChannelDescription& from = channels_[it->second];
+            const std::size_t at = index_.Find(source.channel, NameOf());
+            if (at == NameIndex::kNone) FailAt(source.place, "no channel named " + Quoted(source.channel));
+            const ChannelDescription& from = channels_[at];
             if (!DeliversMatrix(from.kind)) {
                 FailAt(source.place, Quoted(from.name) + " is a " + KindName(from.kind) +
                                          " channel; the device's " +
@@ -530,14 +540,24 @@ private:
     const std::string& file_;
     std::vector<ChannelDescription> channels_;
     std::vector<PendingChannel> pending_;  // beside channels_, index for index
-    // Keys view the names in channels_, which stays where it is once read.
-    std::unordered_map<std::string_view, std::size_t> index_;
+    NameIndex index_;  // of channels_, filled once every channel is read
+
+    // Gives index_ the names of channels_.
+    struct Names {
+        const std::vector<ChannelDescription>* channels;
+        std::string_view operator()(std::size_t i) const {
+            return (*channels)[i].name;
+        }
+    };
+    Names NameOf() const {
+        return Names{&channels_};
+    }
 };
 
 }  // namespace
 
 SceneDescription ReadSceneJson(std::string_view text, const std::string& file) {
-    const JsonValue root = ParseJson(text, file);
+    JsonValue root = ParseJson(text, file);
     return SceneReader(file).Read(root);
 }
 

@@ -193,7 +193,7 @@ DrawFrame CaptureFrame(LiveScene& scene, std::uint64_t pass) {
     scene.device.GetTransform(TS_PROJECTION, &frame.projection);
     for (const DrawObject& o : scene.draw.objects) {
         const LiveChannel& c = scene.channels[static_cast<std::size_t>(scene.Find(o.channel))];
-        frame.objects.push_back(DrawFrame::Object{c.name, o.style, c.matrix->GetMatrix()});
+        frame.objects.push_back(DrawFrame::Object{c.name, o.style, c.Matrix().GetMatrix()});
     }
     for (const LiveChannel& c : scene.channels) {
         if (c.kind != ChannelKind::Operator || (c.opCode != kOpReflect && c.opCode != kOpShadow)) {

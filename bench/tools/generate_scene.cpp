@@ -25,13 +25,12 @@ tool::ChannelDescription Channel(std::string name, tool::ChannelKind kind) {
     tool::ChannelDescription c;
     c.name = std::move(name);
     c.kind = kind;
-    c.place = "generated";
     return c;
 }
 
 void Link(tool::ChannelDescription& parent, const std::string& child, tool::LinkKind kind,
           int index) {
-    parent.children.push_back(tool::LinkDescription{child, kind, index, "generated"});
+    parent.children.push_back(tool::LinkDescription{child, kind, index, "generated", {}});
 }
 
 tool::SceneDescription Generate(std::size_t operators) {

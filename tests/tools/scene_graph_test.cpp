@@ -1,9 +1,13 @@
-// The channel graph's cycle report: a cycle through many channels still gives a short
-// message, naming where it starts, where it closes and how long it is.
+// The channel graph: its order follows each node's edges in the order they were added, however
+// the edges of different nodes were interleaved; its cycle report, for a cycle through many
+// channels too, is a short message naming where it starts, where it closes and how long it is.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diagnostics.h"
 #include "scene_graph.h"
@@ -13,10 +17,11 @@ namespace {
 
 // The message for a ring of `length` channels c0 -> c1 -> ... -> c<length-1> -> c0.
 std::string CycleMessage(std::size_t length) {
-    tool::SceneGraph graph(length);
+    const std::string file = "scene.kelf";
+    tool::SceneGraph graph(
+        length, [](std::size_t i) { return "c" + std::to_string(i); }, &file);
     for (std::size_t i = 0; i < length; ++i) {
-        graph.SetName(i, "c" + std::to_string(i));
-        graph.AddEdge(i, (i + 1) % length, "scene.kelf: byte " + std::to_string(100 + i));
+        graph.AddEdge(i, (i + 1) % length, tool::FilePlace::AtByte(100 + i));
     }
     try {
         graph.DependencyOrder();
@@ -25,6 +30,36 @@ std::string CycleMessage(std::size_t length) {
     }
     return "no cycle reported";
 }
+
+struct OrderCase {
+    const char* what;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;  // from, to; in the order added
+    std::vector<std::size_t> order;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class DependencyOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(DependencyOrder, FollowsEachNodesEdgesInTheOrderAdded) {
+    tool::SceneGraph graph(
+        4, [](std::size_t i) { return "c" + std::to_string(i); }, nullptr);
+    for (const auto& [from, to] : GetParam().edges) graph.AddEdge(from, to);
+    EXPECT_EQ(graph.DependencyOrder(), GetParam().order);
+}
+
+// Four channels, nodes 0 to 3; nodes 4 to 8 are the device's states, in the order of
+// DeviceState.
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, DependencyOrder,
+    testing::Values(
+        OrderCase{"NoEdges", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        OrderCase{"InterleavedEdges", {{0, 2}, {3, 1}, {0, 1}}, {2, 1, 0, 3, 4, 5, 6, 7, 8}},
+        OrderCase{"LastNodeFirst", {{0, 3}, {1, 3}, {3, 2}}, {2, 3, 0, 1, 4, 5, 6, 7, 8}},
+        OrderCase{"ThroughADeviceState", {{0, 5}, {5, 3}, {1, 0}}, {3, 5, 0, 1, 2, 4, 6, 7, 8}}),
+    [](const testing::TestParamInfo<OrderCase>& param) { return param.param.what; });
 
 struct CycleCase {
     std::size_t length;
