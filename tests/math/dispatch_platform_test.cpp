@@ -239,7 +239,38 @@ TEST_P(OptOutValue, DisablesOnlyForDwordOne) {
     EXPECT_EQ(platform::OptedOut(FakeRegistry), GetParam().dword == 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environment, OptOutValue, testing::ValuesIn(kOptOutCases));
+// The variable's text as a test name: "Unset", "Empty", or "Text_" and its
+// characters with the punctuation spelled out ("Text_Space1", "Text_1Point0")
+// and other bytes in hexadecimal.
+std::string OptOutName(const testing::TestParamInfo<OptOutCase>& p) {
+    const char* text = p.param.text;
+    if (text == nullptr) return "Unset";
+    if (*text == '\0') return "Empty";
+    std::string name = "Text_";
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= 'A' && byte <= 'Z')) {
+            name += *c;
+        } else if (byte == ' ') {
+            name += "Space";
+        } else if (byte == '+') {
+            name += "Plus";
+        } else if (byte == '-') {
+            name += "Minus";
+        } else if (byte == '.') {
+            name += "Point";
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            name += 'x';
+            name += kHex[byte >> 4];
+            name += kHex[byte & 0xF];
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, OptOutValue, testing::ValuesIn(kOptOutCases), OptOutName);
 
 TEST(OptOutBuffer, TooSmallIsNotRead) {
     gOptOutText = "1";

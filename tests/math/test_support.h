@@ -1,17 +1,21 @@
 // Helpers shared by the math tests: exact and tolerant comparison of the Mx
-// types and readable failure output; the seeded inputs are in seeded_inputs.h.
+// types, readable failure output and parameter names; the seeded inputs are in
+// seeded_inputs.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
+#include <type_traits>
 
 #include "mx/mx.h"
 #include "seeded_inputs.h"
@@ -79,6 +83,31 @@ inline MXMATRIX Identity() {
     MXMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
     return m;
+}
+
+// A number as a gtest parameter name, which takes letters, digits and '_'
+// only: the shortest digits that give the value back, "Minus" for the sign
+// (-0 included), '_' for the decimal point ("3_99", "Minus2147483648",
+// "9_223372e18", "MinusInfinity", "NaN").
+template <typename T>
+std::string NumberName(T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value)) return "NaN";
+        if (std::isinf(value)) return value < 0 ? "MinusInfinity" : "Infinity";
+    }
+    std::array<char, 64> text{};
+    const char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    std::string name;
+    for (const char* c = text.data(); c != end; ++c) {
+        if (*c == '-') {
+            name += "Minus";
+        } else if (*c == '.') {
+            name += '_';
+        } else if (*c != '+') {
+            name += *c;
+        }
+    }
+    return name;
 }
 
 }  // namespace mxtest

@@ -40,7 +40,8 @@ TEST_P(StoredMatrixCodes, YieldTheStoredMatrixAndReadNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, StoredMatrixCodes,
-                         ::testing::Values(0, 12, -1, 24, 100, INT_MIN, INT_MAX));
+                         ::testing::Values(0, 12, -1, 24, 100, INT_MIN, INT_MAX),
+                         [](const auto& p) { return "Code" + mxtest::NumberName(p.param); });
 
 struct DeviceCode {
     int code;

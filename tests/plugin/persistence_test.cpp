@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "operator_scene.h"
+#include "test_support.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST_P(OperationTypeRoundTrip, SurvivesSaveAndLoadUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OperationTypeRoundTrip,
-                         ::testing::Values(7, 0, 23, 12, -1, 24, 100, INT_MIN, INT_MAX));
+                         ::testing::Values(7, 0, 23, 12, -1, 24, 100, INT_MIN, INT_MAX),
+                         [](const auto& p) { return "Type" + mxtest::NumberName(p.param); });
 
 struct ExtraBlock {
     const char* name;

@@ -1,8 +1,13 @@
 // Codes 7 to 10 and 15 to 23: the operations CalculateMatrix computes itself,
 // from vector, matrix, scalar and indexed matrix operands.
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "operator_scene.h"
 #include "test_support.h"
@@ -376,8 +381,16 @@ struct IndexCase {
     float scalar;
     int index;
 };
+// The scalar in its shortest exact digits, which tell the large cases apart.
 void PrintTo(const IndexCase& c, std::ostream* os) {
-    *os << "scalar " << c.scalar;
+    std::array<char, 32> text{};
+    const char* const end = std::to_chars(text.data(), text.data() + text.size(), c.scalar).ptr;
+    *os << "scalar " << std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))
+        << ", index " << c.index;
+}
+
+std::string ScalarName(const ::testing::TestParamInfo<IndexCase>& c) {
+    return "Scalar" + mxtest::NumberName(c.param.scalar);
 }
 
 class IndexedMatrixCode : public VectorOps, public ::testing::WithParamInterface<IndexCase> {};
@@ -410,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(Scalars, IndexedMatrixCode,
                              // No 64-bit integer holds these: 0.
                              IndexCase{kTwo63, 0}, IndexCase{-kTwo63, 0}, IndexCase{1e30f, 0},
                              IndexCase{kInf, 0}, IndexCase{-kInf, 0},
-                             IndexCase{std::numeric_limits<float>::quiet_NaN(), 0}));
+                             IndexCase{std::numeric_limits<float>::quiet_NaN(), 0}),
+                         ScalarName);
 
 // ---- Code 23 ----
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -28,6 +29,10 @@ struct BadInput {
     const char* message;  // a regular expression searched for in standard error
     RunLimits limits{};
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name << ", exit status " << c.status;
+}
 
 Setup Json(std::string text) {
     return [text](const TempDir& dir) {

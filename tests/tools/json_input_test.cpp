@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,6 +78,10 @@ struct TextCase {
     int status;
     const char* message;  // a regular expression searched for in standard error
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name << ", " << c.text.size() << " bytes, exit status " << c.status;
+}
 
 const TextCase kTextCases[] = {
     // Other encodings are named, with the file, rather than taken for a damaged binary file.

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "corviel/corviel.h"
 #include "program_runner.h"
@@ -46,8 +48,23 @@ TEST_P(RoundTrip, SavedFileRunsLikeItsSource) {
     EXPECT_EQ(ReadBytes(saved), ReadBytes(again));
 }
 
+// An example's file name as a test name: "turning-cube.json" as "TurningCube".
+std::string ExampleName(const testing::TestParamInfo<const char*>& example) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = example.param; *c != '\0' && *c != '.'; ++c) {
+        if (*c == '-') {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = false;
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         testing::Values("turning-cube.json", "all-operations.json"));
+                         testing::Values("turning-cube.json", "all-operations.json"), ExampleName);
 
 // The module loaded in this process, as an engine would load it.
 struct Module {

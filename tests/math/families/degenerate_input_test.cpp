@@ -360,10 +360,25 @@ const std::vector<Row>& Rows() {
 
 // ---- One test per family ------------------------------------------------------------
 
-class DegenerateInput : public ::testing::TestWithParam<std::size_t> {};
+// A family by its place in the list of families, printed by its name.
+struct FamilyAt {
+    std::size_t index;
+};
+
+void PrintTo(const FamilyAt& f, std::ostream* os) {
+    *os << "the " << mx::Families()[f.index].name << " family";
+}
+
+std::vector<FamilyAt> AllFamilies() {
+    std::vector<FamilyAt> all;
+    for (std::size_t f = 0; f < mx::Families().size(); ++f) all.push_back({f});
+    return all;
+}
+
+class DegenerateInput : public ::testing::TestWithParam<FamilyAt> {};
 
 TEST_P(DegenerateInput, GivesTheStatedOutcome) {
-    const mx::Family& family = mx::Families()[GetParam()];
+    const mx::Family& family = mx::Families()[GetParam().index];
     if (!ProcessorRuns(family.needs)) {
         GTEST_SKIP() << "this processor lacks the instruction set of the " << family.name << " family";
     }
@@ -389,9 +404,9 @@ TEST_P(DegenerateInput, GivesTheStatedOutcome) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DegenerateInput, ::testing::Range<std::size_t>(0, mx::Families().size()),
-                         [](const ::testing::TestParamInfo<std::size_t>& p) {
-                             return TestName(mx::Families()[p.param].name);
+INSTANTIATE_TEST_SUITE_P(Families, DegenerateInput, ::testing::ValuesIn(AllFamilies()),
+                         [](const ::testing::TestParamInfo<FamilyAt>& p) {
+                             return TestName(mx::Families()[p.param.index].name);
                          });
 
 }  // namespace
