@@ -25,6 +25,16 @@ MXVECTOR3 UnitRow(float x, float y, float z) {
     return v;
 }
 
+// A's matrix times B's, B read first. Its own function, so that the product is
+// formed in the caller's result rather than copied there.
+MXMATRIX Product(Rux_MatrixChannel& a, Rux_MatrixChannel& b) {
+    const MXMATRIX mb = b.GetMatrix();
+    const MXMATRIX ma = a.GetMatrix();
+    MXMATRIX product;
+    MxMatrixMultiply(&product, &ma, &mb);
+    return product;
+}
+
 }  // namespace
 
 MXMATRIX Rux_MatrixOperator::GetMatrixMultiply() {
@@ -33,11 +43,7 @@ MXMATRIX Rux_MatrixOperator::GetMatrixMultiply() {
     Rux_MatrixChannel* const b = MatrixOperand(*this, 1);
     if (a != nullptr && b != nullptr && PassesKindCheck(*a, kGuidMatrixChannel) &&
         PassesKindCheck(*b, kGuidMatrixChannel)) {
-        const MXMATRIX mb = b->GetMatrix();
-        const MXMATRIX ma = a->GetMatrix();
-        MXMATRIX product;
-        MxMatrixMultiply(&product, &ma, &mb);
-        return product;
+        return Product(*a, *b);
     }
     // One operand (or a failed kind check): the first present one as it is.
     if (a != nullptr) return a->GetMatrix();

@@ -1,9 +1,10 @@
 // How the operations find their operands among the operator's children.
 //
 // An operand linked under a kind's link GUID is read as that kind; the host
-// only links children of that kind there. The pointer is still converted with
-// a checked cast, so a channel that merely claims the kind is treated as
-// missing instead of being read as something it is not.
+// only links children of that kind there. The pointer is still converted only
+// when the host says the object is built on that kind's class, so a channel
+// that merely claims the kind is treated as missing instead of being read as
+// something it is not.
 #pragma once
 
 #include "corviel/channel_kinds.h"
@@ -13,9 +14,44 @@
 
 namespace rux::detail {
 
+// The host's kind bit of each kind class (no others).
 template <class Kind>
-Kind* LinkedOperand(const Kel_Channel& op, const GUID& linkGuid, int index) noexcept {
-    return dynamic_cast<Kind*>(op.GetChildFromLinkGuid(linkGuid, index));
+struct KindOf;
+template <>
+struct KindOf<Rux_MatrixChannel> {
+    static constexpr KelChannelKind value = KelChannelKind::Matrix;
+};
+template <>
+struct KindOf<Kel_VectorChannel> {
+    static constexpr KelChannelKind value = KelChannelKind::Vector;
+};
+template <>
+struct KindOf<Kel_ScalarChannel> {
+    static constexpr KelChannelKind value = KelChannelKind::Scalar;
+};
+template <>
+struct KindOf<Kel_IndexedMatrixChannel> {
+    static constexpr KelChannelKind value = KelChannelKind::IndexedMatrix;
+};
+template <>
+struct KindOf<Kel_DeviceChannel> {
+    static constexpr KelChannelKind value = KelChannelKind::Device;
+};
+
+// `channel` as a Kind when it is one, else null (also for null). The host's
+// kind bits make the static_cast sound without a dynamic_cast.
+template <class Kind>
+Kind* AsKind(Kel_Channel* channel) noexcept {
+    if (channel == nullptr || !channel->IsOfKind(KindOf<Kind>::value)) return nullptr;
+    return static_cast<Kind*>(channel);
+}
+
+// Expanded where it is used: it is a few instructions, and each evaluation
+// makes up to four of these lookups.
+template <class Kind>
+[[gnu::always_inline]] inline Kind* LinkedOperand(const Kel_Channel& op, const GUID& linkGuid,
+                                                  int index) noexcept {
+    return AsKind<Kind>(op.GetChildFromLinkGuid(linkGuid, index));
 }
 
 inline Rux_MatrixChannel* MatrixOperand(const Kel_Channel& op, int index) noexcept {
@@ -42,7 +78,7 @@ inline bool PassesKindCheck(Kel_Channel& channel, const GUID& interfaceGuid) {
 template <class Kind>
 Kind* CheckedAs(Kel_Channel* channel, const GUID& interfaceGuid) {
     if (channel == nullptr || !PassesKindCheck(*channel, interfaceGuid)) return nullptr;
-    return dynamic_cast<Kind*>(channel);
+    return AsKind<Kind>(channel);
 }
 
 // The child at position 0, when it is a channel of the given kind.

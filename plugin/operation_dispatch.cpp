@@ -21,6 +21,8 @@ MXMATRIX DeviceTransform(Kel_DeviceChannel* channel, TRANSFORMSTATETYPE state,
 
 MXMATRIX Rux_MatrixOperator::CalculateMatrix() {
     using namespace rux;
+    // The product, the code of every new operator, before the table of codes.
+    if (operationType_ == OpMultiply) return GetMatrixMultiply();
     // Compared unsigned: negative codes fall beyond the last one too.
     const auto code = static_cast<std::uint32_t>(operationType_);
     if (code > kLastOperationType) return stored_;

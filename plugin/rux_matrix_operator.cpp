@@ -5,6 +5,7 @@
 #include "corviel/engine.h"
 #include "corviel/guid.h"
 #include "corviel/kel_list.h"
+#include "operands.h"
 #include "operator_records.h"
 #include "rux/operation_type.h"
 
@@ -14,11 +15,11 @@ constexpr MXMATRIX kIdentity{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                              0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 // The engine's device channel, looked up once per operator. The engine
-// indexes channels by type and interface GUID; the checked cast makes sure
+// indexes channels by type and interface GUID; the kind test makes sure
 // what it found really is a device channel before it is kept.
 Kel_DeviceChannel* FindDeviceChannel(const Kel_Engine* engine) noexcept {
     if (engine == nullptr) return nullptr;
-    return dynamic_cast<Kel_DeviceChannel*>(engine->FindChannel(kGuidDeviceChannel, 0));
+    return rux::detail::AsKind<Kel_DeviceChannel>(engine->FindChannel(kGuidDeviceChannel, 0));
 }
 
 }  // namespace
@@ -48,12 +49,17 @@ void Rux_MatrixOperator::CallChannel() {
 }
 
 MXMATRIX Rux_MatrixOperator::GetMatrix() {
+    // One named result on every path, so it is built in the caller's place and
+    // the new value is copied only into the cache and the target.
+    MXMATRIX m;
     if (CheckRenderCount()) {
-        const MXMATRIX m = CalculateMatrix();
+        m = CalculateMatrix();
         cached_ = m;
         if (MXMATRIX* target = GetTargetMatrix()) *target = m;
+    } else {
+        m = cached_;
     }
-    return cached_;
+    return m;
 }
 
 void Rux_MatrixOperator::SetOperationType(int type) {

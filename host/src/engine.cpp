@@ -323,14 +323,6 @@ const Kel_List* Kel_Engine::GetDependencyList(const Kel_Channel* channel) const 
     return &entries_[static_cast<std::size_t>(index)].dependencies;
 }
 
-void Kel_Engine::BeginRenderPass() noexcept {
-    ++renderPass_;
-}
-
-std::uint64_t Kel_Engine::GetRenderPass() const noexcept {
-    return renderPass_;
-}
-
 void Kel_Engine::RenderPass() {
     if (!orderValid_) {
         PrepareScene();

@@ -57,29 +57,31 @@ DllInterface::~DllInterface() = default;
 
 Kel_Channel::Kel_Channel() noexcept
     : engine_(Kel_Engine::Current()),
+      children_(),
+      linkIndex_(),
+      lastRenderPass_(kNeverRendered),
+      kinds_(0),
       owner_(nullptr),
       type_(MakeChannelType("", kGuidNull, kGuidNull)),
       name_{},
       interfaceType_(0),
       creations_(),
       creationCount_(0),
-      children_(),
-      linkIndex_(),
-      lastRenderPass_(kNeverRendered),
       timeStamp_(0) {}
 
 Kel_Channel::Kel_Channel(const Kel_Channel& other)
     : DllInterface(other),
       engine_(other.engine_),
+      children_(other.children_),
+      linkIndex_(),
+      lastRenderPass_(kNeverRendered),
+      kinds_(0),        // marked again by the copied kind base classes
       owner_(nullptr),  // a copy belongs to no engine until one adds it
       type_(other.type_),
       name_{},
       interfaceType_(other.interfaceType_),
       creations_(),
       creationCount_(0),
-      children_(other.children_),
-      linkIndex_(),
-      lastRenderPass_(kNeverRendered),
       timeStamp_(other.timeStamp_) {
     std::memcpy(name_, other.name_, sizeof name_);
     CopyCreationsFrom(other);
@@ -208,15 +210,6 @@ const ChildCreation* Kel_Channel::GetChildCreateType(int index) const noexcept {
     return &creations_[static_cast<std::size_t>(index)];
 }
 
-Kel_Channel* Kel_Channel::GetChild(int index) const noexcept {
-    Kel_Channel* found = nullptr;
-    if (index >= 0 && static_cast<std::size_t>(index) < children_.size()) {
-        found = children_[static_cast<std::size_t>(index)].child;
-    }
-    if (engine_ != nullptr) engine_->ReportLookup(this, nullptr, index, found);
-    return found;
-}
-
 Kel_Channel* Kel_Channel::FindLink(const GUID& linkGuid, int index) const noexcept {
     if (index < 0) return nullptr;
     if (linkIndex_ != nullptr) {
@@ -231,10 +224,17 @@ Kel_Channel* Kel_Channel::FindLink(const GUID& linkGuid, int index) const noexce
     return nullptr;
 }
 
-Kel_Channel* Kel_Channel::GetChildFromLinkGuid(GUID linkGuid, int index) const noexcept {
+Kel_Channel* Kel_Channel::FindAndReportLink(GUID linkGuid, int index) const noexcept {
     Kel_Channel* found = FindLink(linkGuid, index);
-    if (engine_ != nullptr) engine_->ReportLookup(this, &linkGuid, index, found);
+    if (engine_ != nullptr && engine_->HasLookupObserver()) {
+        engine_->ReportLookup(this, &linkGuid, index, found);
+    }
     return found;
+}
+
+void Kel_Channel::ReportChildLookup(const GUID* linkGuid, int index,
+                                    const Kel_Channel* found) const noexcept {
+    engine_->ReportLookup(this, linkGuid, index, found);
 }
 
 void Kel_Channel::AddChannelGuidDepend(GUID guid, Kel_List* list) noexcept {
@@ -243,14 +243,6 @@ void Kel_Channel::AddChannelGuidDepend(GUID guid, Kel_List* list) noexcept {
 
 Kel_Engine* Kel_Channel::GetEngine() const noexcept {
     return engine_;
-}
-
-bool Kel_Channel::CheckRenderCount() noexcept {
-    if (engine_ == nullptr) return true;
-    const std::uint64_t pass = engine_->GetRenderPass();
-    if (lastRenderPass_ == pass) return false;
-    lastRenderPass_ = pass;
-    return true;
 }
 
 void Kel_Channel::HoldForPass() noexcept {

@@ -15,10 +15,14 @@ constexpr char kMatrixTag[] = "MATX";
 }  // namespace
 
 Rux_MatrixChannel::Rux_MatrixChannel() noexcept : matrix_(KelIdentityMatrix()), target_(nullptr) {
+    MarkKind(KelChannelKind::Matrix);
     SetChannelType(GetMatrixChannelType());
 }
 
-Rux_MatrixChannel::Rux_MatrixChannel(const Rux_MatrixChannel& other) = default;
+Rux_MatrixChannel::Rux_MatrixChannel(const Rux_MatrixChannel& other)
+    : Kel_Channel(other), matrix_(other.matrix_), target_(other.target_) {
+    MarkKind(KelChannelKind::Matrix);
+}
 Rux_MatrixChannel& Rux_MatrixChannel::operator=(const Rux_MatrixChannel& other) = default;
 Rux_MatrixChannel::~Rux_MatrixChannel() = default;
 
@@ -50,10 +54,6 @@ MXMATRIX Rux_MatrixChannel::GetMatrix() {
 void Rux_MatrixChannel::SetMatrix(MXMATRIX matrix) {
     matrix_ = matrix;
     if (target_ != nullptr) *target_ = matrix;
-}
-
-MXMATRIX* Rux_MatrixChannel::GetTargetMatrix() const noexcept {
-    return target_;
 }
 
 void Rux_MatrixChannel::SetTargetMatrix(MXMATRIX* target) noexcept {

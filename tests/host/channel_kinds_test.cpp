@@ -35,6 +35,72 @@ TEST(ChannelKinds, EachKindReportsItsGuidAsTypeAndInterface) {
     }
 }
 
+// The kind bits say which kind class an object is built on: exactly its own kind, kept by
+// copies and derived classes, never given by a slice into a plain channel, by assignment or
+// by claiming another interface GUID.
+TEST(ChannelKinds, EachObjectIsOfItsOwnKindOnly) {
+    Rux_MatrixChannel matrix;
+    Kel_ConstantVectorChannel vector;
+    Kel_ConstantScalarChannel scalar;
+    Kel_ConstantIndexedMatrixChannel indexed;
+    Kel_DeviceChannel device;
+    Rux_MatrixChannel matrixCopy(matrix);
+    Kel_ConstantVectorChannel vectorCopy(vector);
+    Kel_ConstantScalarChannel scalarCopy(scalar);
+    Kel_ConstantIndexedMatrixChannel indexedCopy(indexed);
+    Kel_DeviceChannel deviceCopy(device);
+    struct DerivedMatrix : Rux_MatrixChannel {};
+    DerivedMatrix derived;
+    Kel_Channel plain;
+    Kel_Channel slice(vector);
+    Kel_Channel assigned;
+    assigned = matrix;
+    Kel_ConstantScalarChannel assignedScalar;
+    static_cast<Kel_Channel&>(assignedScalar) = vector;
+    struct Claiming : Kel_ConstantVectorChannel {
+        ChannelType GetChannelType() override {
+            ChannelType t = Kel_ConstantVectorChannel::GetChannelType();
+            t.interfaceGuid = kGuidMatrixChannel;
+            return t;
+        }
+    };
+    Claiming claiming;
+
+    constexpr KelChannelKind kAll[] = {KelChannelKind::Matrix, KelChannelKind::Vector,
+                                       KelChannelKind::Scalar, KelChannelKind::IndexedMatrix,
+                                       KelChannelKind::Device};
+    struct Case {
+        const char* name;
+        const Kel_Channel* channel;
+        const KelChannelKind* kind;  // null: of no kind
+    };
+    const Case cases[] = {
+        {"matrix", &matrix, &kAll[0]},
+        {"vector", &vector, &kAll[1]},
+        {"scalar", &scalar, &kAll[2]},
+        {"indexed", &indexed, &kAll[3]},
+        {"device", &device, &kAll[4]},
+        {"matrix copy", &matrixCopy, &kAll[0]},
+        {"vector copy", &vectorCopy, &kAll[1]},
+        {"scalar copy", &scalarCopy, &kAll[2]},
+        {"indexed copy", &indexedCopy, &kAll[3]},
+        {"device copy", &deviceCopy, &kAll[4]},
+        {"derived matrix", &derived, &kAll[0]},
+        {"plain channel", &plain, nullptr},
+        {"plain slice of a vector", &slice, nullptr},
+        {"plain assigned a matrix", &assigned, nullptr},
+        {"scalar assigned a vector's base", &assignedScalar, &kAll[2]},
+        {"vector claiming the matrix kind", &claiming, &kAll[1]},
+    };
+    for (const Case& c : cases) {
+        for (KelChannelKind kind : kAll) {
+            const bool expected = c.kind != nullptr && *c.kind == kind;
+            EXPECT_EQ(c.channel->IsOfKind(kind), expected)
+                << c.name << ", kind bit " << static_cast<unsigned>(kind);
+        }
+    }
+}
+
 TEST(ConstantChannels, DeliverWhatWasSet) {
     Kel_ConstantVectorChannel v;
     EXPECT_EQ(v.GetVector().x, 0.0f);

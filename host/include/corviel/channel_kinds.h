@@ -17,6 +17,8 @@ class IRenderDevice;
 class CORVIEL_API Kel_VectorChannel : public Kel_Channel {
   public:
     Kel_VectorChannel() noexcept;
+    Kel_VectorChannel(const Kel_VectorChannel& other);
+    Kel_VectorChannel& operator=(const Kel_VectorChannel& other) = default;
     ~Kel_VectorChannel() override;
     // Reads the value (drops it).
     void CallChannel() override;
@@ -28,6 +30,8 @@ class CORVIEL_API Kel_VectorChannel : public Kel_Channel {
 class CORVIEL_API Kel_ScalarChannel : public Kel_Channel {
   public:
     Kel_ScalarChannel() noexcept;
+    Kel_ScalarChannel(const Kel_ScalarChannel& other);
+    Kel_ScalarChannel& operator=(const Kel_ScalarChannel& other) = default;
     ~Kel_ScalarChannel() override;
     void CallChannel() override;
     // The value getter.
@@ -38,6 +42,8 @@ class CORVIEL_API Kel_ScalarChannel : public Kel_Channel {
 class CORVIEL_API Kel_IndexedMatrixChannel : public Kel_Channel {
   public:
     Kel_IndexedMatrixChannel() noexcept;
+    Kel_IndexedMatrixChannel(const Kel_IndexedMatrixChannel& other);
+    Kel_IndexedMatrixChannel& operator=(const Kel_IndexedMatrixChannel& other) = default;
     ~Kel_IndexedMatrixChannel() override;
     // The matrix-for-index query (the value getter).
     virtual MXMATRIX GetMatrixForIndex(int index) = 0;
@@ -50,6 +56,8 @@ class CORVIEL_API Kel_DeviceChannel : public Kel_Channel {
   public:
     // No device; camera and matrix the identity.
     Kel_DeviceChannel() noexcept;
+    Kel_DeviceChannel(const Kel_DeviceChannel& other);
+    Kel_DeviceChannel& operator=(const Kel_DeviceChannel& other) = default;
     ~Kel_DeviceChannel() override;
 
     // The device query: the render device, or null when none is attached.

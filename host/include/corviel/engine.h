@@ -105,9 +105,14 @@ class CORVIEL_API Kel_Engine {
     const Kel_List* GetDependencyList(const Kel_Channel* channel) const noexcept;
 
     // Starts a new render pass: every channel's render-count check answers true once more.
-    void BeginRenderPass() noexcept;
-    // Number of the current pass (0 before the first BeginRenderPass).
-    std::uint64_t GetRenderPass() const noexcept;
+    void BeginRenderPass() noexcept {
+        ++renderPass_;
+    }
+    // Number of the current pass (0 before the first BeginRenderPass). Inline: every
+    // render-count check asks.
+    std::uint64_t GetRenderPass() const noexcept {
+        return renderPass_;
+    }
     // BeginRenderPass, then CallChannel on every channel, each after its owned children, so
     // that a parent finds their values computed for the pass and evaluation never recurses
     // down a chain. Apart from that: first those whose type or interface GUID some channel
@@ -138,6 +143,10 @@ class CORVIEL_API Kel_Engine {
   private:
     friend class Kel_Channel;  // reports its lookups and its link changes
 
+    // Checked before ReportLookup, which stays out of the lookups' way when nobody observes.
+    bool HasLookupObserver() const noexcept {
+        return lookupObserver_ != nullptr;
+    }
     void ReportLookup(const Kel_Channel* parent, const GUID* linkGuid, int index,
                       const Kel_Channel* found) const noexcept;
     void LinksChanged() noexcept;

@@ -2,6 +2,8 @@
 #ifndef CORVIEL_GUID_H
 #define CORVIEL_GUID_H
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,13 +18,14 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
 
-// Compared as a whole: all 16 bytes equal.
+// Compared as a whole: all 16 bytes equal. The fields fill the 16 bytes without padding, so
+// the comparison is two 64-bit compares, which the child lookups and kind checks of every
+// evaluation make.
 constexpr bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i) {
-        if (a.Data4[i] != b.Data4[i]) return false;
-    }
-    return true;
+    using Words = std::array<std::uint64_t, 2>;
+    const Words x = std::bit_cast<Words>(a);
+    const Words y = std::bit_cast<Words>(b);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
 // Channel kinds. A kind's GUID is the interface GUID of its channels and the link GUID

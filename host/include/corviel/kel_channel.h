@@ -13,10 +13,27 @@
 #include "corviel/guid.h"
 
 class Kel_ChannelGroup;
+class Kel_DeviceChannel;
 class Kel_Engine;
+class Kel_IndexedMatrixChannel;
 class Kel_List;
+class Kel_ScalarChannel;
+class Kel_VectorChannel;
 class KelFileLoader;
 class KelFileSaver;
+class Rux_MatrixChannel;
+
+// The kind base classes a channel object is built from, one bit each. Unlike the interface
+// GUID of its type record, which a channel may claim freely, these bits are set only by the
+// constructors of the kind base classes themselves, so a channel that has one is an object of
+// that class.
+enum class KelChannelKind : std::uint32_t {
+    Matrix = 1u << 0,         // Rux_MatrixChannel
+    Vector = 1u << 1,         // Kel_VectorChannel
+    Scalar = 1u << 2,         // Kel_ScalarChannel
+    IndexedMatrix = 1u << 3,  // Kel_IndexedMatrixChannel
+    Device = 1u << 4,         // Kel_DeviceChannel
+};
 
 // Root of everything the host creates from a module; destroyed through its virtual destructor.
 class CORVIEL_API DllInterface {
@@ -88,6 +105,8 @@ class CORVIEL_API Kel_Channel : public DllInterface {
 
     // The index-th child in order of linking (any kind), or null. Allocates nothing.
     // Both lookups are reported to the engine's lookup observer, if one is installed.
+    // Inline, as is the render-count check: every evaluation of a channel makes them, and a
+    // call into the host library would cost more than the lookup itself.
     Kel_Channel* GetChild(int index) const noexcept;
     // The child linked under `linkGuid` with `index`, or null. Allocates nothing.
     Kel_Channel* GetChildFromLinkGuid(GUID linkGuid, int index) const noexcept;
@@ -96,6 +115,13 @@ class CORVIEL_API Kel_Channel : public DllInterface {
 
     // The engine bound at construction, or null.
     Kel_Engine* GetEngine() const noexcept;
+
+    // Whether the object is built on the kind base class of `kind`: if so, a static_cast of a
+    // pointer to it to that class is sound. Costs a load and a test, where a dynamic_cast
+    // across modules walks the type information.
+    bool IsOfKind(KelChannelKind kind) const noexcept {
+        return (kinds_ & static_cast<std::uint32_t>(kind)) != 0;
+    }
 
     // ---- Host-side scene building ----
 
@@ -128,6 +154,12 @@ class CORVIEL_API Kel_Channel : public DllInterface {
 
   private:
     friend class Kel_Engine;  // orders evaluation by the links; owns and removes channels
+    // The kind base classes, the only ones that mark their kind.
+    friend class Rux_MatrixChannel;
+    friend class Kel_VectorChannel;
+    friend class Kel_ScalarChannel;
+    friend class Kel_IndexedMatrixChannel;
+    friend class Kel_DeviceChannel;
 
     struct Link {
         Kel_Channel* child;
@@ -139,8 +171,16 @@ class CORVIEL_API Kel_Channel : public DllInterface {
 
     static constexpr std::uint64_t kNeverRendered = ~std::uint64_t{0};
 
+    // Called by the kind base classes' constructors, copies included: the bits are not
+    // copied with the base, which may be a slice of a channel of another kind.
+    void MarkKind(KelChannelKind kind) noexcept {
+        kinds_ |= static_cast<std::uint32_t>(kind);
+    }
     void CopyCreationsFrom(const Kel_Channel& other) noexcept;
     Kel_Channel* FindLink(const GUID& linkGuid, int index) const noexcept;  // unreported
+    // The lookups' rare paths, out of line: a channel with a link index, and an observer.
+    Kel_Channel* FindAndReportLink(GUID linkGuid, int index) const noexcept;
+    void ReportChildLookup(const GUID* linkGuid, int index, const Kel_Channel* found) const noexcept;
     int LowestFreeIndex(const GUID& linkGuid) const noexcept;
     void RebuildLinkIndex() noexcept;
     void LinksChanged() noexcept;
@@ -150,17 +190,56 @@ class CORVIEL_API Kel_Channel : public DllInterface {
     // Removes every link to a channel in `doomed`; number removed.
     int UnlinkChildren(const std::unordered_set<const Kel_Channel*>& doomed) noexcept;
 
+    // What every evaluation reads (the render-count check, the child lookups, the kind test)
+    // comes first, in the cache line of the virtual table pointer.
     Kel_Engine* engine_;
-    Kel_Engine* owner_;  // the engine owning this channel, told when the links change
+    std::vector<Link> children_;
+    std::unique_ptr<LinkIndex> linkIndex_;  // null while the channel has few links
+    std::uint64_t lastRenderPass_;
+    std::uint32_t kinds_;  // KelChannelKind bits
+    Kel_Engine* owner_;    // the engine owning this channel, told when the links change
     ChannelType type_;
     char name_[kChannelTypeNameSize];
     int interfaceType_;
     std::unique_ptr<ChildCreation[]> creations_;
     int creationCount_;
-    std::vector<Link> children_;
-    std::unique_ptr<LinkIndex> linkIndex_;  // null while the channel has few links
-    std::uint64_t lastRenderPass_;
     unsigned long timeStamp_;
 };
+
+// ---- The evaluation path's services, inline ----
+
+#include "corviel/engine.h"
+
+inline Kel_Channel* Kel_Channel::GetChild(int index) const noexcept {
+    Kel_Channel* found = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < children_.size()) {
+        found = children_[static_cast<std::size_t>(index)].child;
+    }
+    if (engine_ != nullptr && engine_->HasLookupObserver()) [[unlikely]] {
+        ReportChildLookup(nullptr, index, found);
+    }
+    return found;
+}
+
+inline Kel_Channel* Kel_Channel::GetChildFromLinkGuid(GUID linkGuid, int index) const noexcept {
+    if (linkIndex_ != nullptr || (engine_ != nullptr && engine_->HasLookupObserver()))
+        [[unlikely]] {
+        return FindAndReportLink(linkGuid, index);
+    }
+    // A parent without a link index has few links: a scan is the fastest lookup.
+    if (index < 0) return nullptr;
+    for (const Link& link : children_) {
+        if (link.linkIndex == index && link.linkGuid == linkGuid) return link.child;
+    }
+    return nullptr;
+}
+
+inline bool Kel_Channel::CheckRenderCount() noexcept {
+    if (engine_ == nullptr) return true;
+    const std::uint64_t pass = engine_->GetRenderPass();
+    if (lastRenderPass_ == pass) return false;
+    lastRenderPass_ = pass;
+    return true;
+}
 
 #endif

@@ -33,8 +33,10 @@ class RUX_MATRIX_CHANNEL_API Rux_MatrixChannel : public Kel_Channel {
     // Sets the stored matrix and writes it through the target matrix when one is attached.
     virtual void SetMatrix(MXMATRIX matrix);
 
-    // The target matrix pointer, null when none.
-    MXMATRIX* GetTargetMatrix() const noexcept;
+    // The target matrix pointer, null when none. Inline: every evaluation asks.
+    MXMATRIX* GetTargetMatrix() const noexcept {
+        return target_;
+    }
     // Attaches a target matrix (borrowed; null detaches).
     void SetTargetMatrix(MXMATRIX* target) noexcept;
 
@@ -47,6 +49,8 @@ class RUX_MATRIX_CHANNEL_API Rux_MatrixChannel : public Kel_Channel {
 
   private:
     MXMATRIX matrix_;
+    // Last, so that it shares a cache line with the first fields of a derived channel: both
+    // are read at each of its evaluations.
     MXMATRIX* target_;
 };
 
