@@ -1,6 +1,7 @@
 // Matrix products, transpose, inverse and determinant.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "constants.h"
@@ -26,6 +27,19 @@ inline float Get(const MXMATRIX* m, int i, int j) {
 
 inline void Set(MXMATRIX* m, int i, int j, float v) {
     std::memcpy(reinterpret_cast<unsigned char*>(m) + Offset(i, j), &v, sizeof v);
+}
+
+inline std::uint32_t Word(const MXMATRIX* m, int i, int j) {
+    std::uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(m) + Offset(i, j), sizeof w);
+    return w;
+}
+
+// A row of four bit patterns in one copy.
+inline void StoreWordRow(MXMATRIX* m, int i, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                         std::uint32_t d) {
+    const std::uint32_t row[4] = {a, b, c, d};
+    std::memcpy(reinterpret_cast<unsigned char*>(m) + Offset(i, 0), row, sizeof row);
 }
 
 inline double D(float f) {
@@ -127,18 +141,20 @@ MXMATRIX* MatrixInverse(MXMATRIX* out, float* determinant, const MXMATRIX* m) {
 }
 
 MXMATRIX* MatrixTranspose(MXMATRIX* out, const MXMATRIX* m) {
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            // Both of the pair are read before either is written, for out == m.
-            const float upper = Get(m, i, j);
-            const float lower = Get(m, j, i);
-            Set(out, i, j, lower);
-            Set(out, j, i, upper);
-        }
-    }
-    if (out != m) {
-        for (int i = 0; i < 4; ++i) Set(out, i, i, Get(m, i, i));
-    }
+    // Moved as bit patterns, so that every value, NaN payloads included,
+    // arrives unchanged on any processor. All sixteen are read before the
+    // first row is written, so out may be m; the diagonal then goes back
+    // where it was. Each row is stored whole.
+    const std::uint32_t m11 = Word(m, 0, 0), m12 = Word(m, 0, 1), m13 = Word(m, 0, 2);
+    const std::uint32_t m14 = Word(m, 0, 3), m21 = Word(m, 1, 0), m22 = Word(m, 1, 1);
+    const std::uint32_t m23 = Word(m, 1, 2), m24 = Word(m, 1, 3), m31 = Word(m, 2, 0);
+    const std::uint32_t m32 = Word(m, 2, 1), m33 = Word(m, 2, 2), m34 = Word(m, 2, 3);
+    const std::uint32_t m41 = Word(m, 3, 0), m42 = Word(m, 3, 1), m43 = Word(m, 3, 2);
+    const std::uint32_t m44 = Word(m, 3, 3);
+    StoreWordRow(out, 0, m11, m21, m31, m41);
+    StoreWordRow(out, 1, m12, m22, m32, m42);
+    StoreWordRow(out, 2, m13, m23, m33, m43);
+    StoreWordRow(out, 3, m14, m24, m34, m44);
     return out;
 }
 

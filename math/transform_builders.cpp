@@ -4,22 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "matrix_rows.h"
 #include "narrow_to_float.h"
 #include "reference.h"
+#include "sincos.h"
 
 namespace {
 
-// Element (row, column), zero-based. The sixteen fields are consecutive
-// floats, so an element is written by index with memcpy at its byte offset.
-static_assert(sizeof(MXMATRIX) == 16 * sizeof(float));
-
-inline std::size_t Offset(int i, int j) {
-    return static_cast<std::size_t>(i * 4 + j) * sizeof(float);
-}
-
-inline void Set(MXMATRIX* m, int i, int j, float v) {
-    std::memcpy(reinterpret_cast<unsigned char*>(m) + Offset(i, j), &v, sizeof v);
-}
+using mx::StoreRow;
 
 inline double D(float f) {
     return static_cast<double>(f);
@@ -29,28 +21,23 @@ inline float F(double d) {
     return mx::NarrowToFloat(d);
 }
 
-void SetRow(MXMATRIX* m, int row, float a, float b, float c, float d) {
-    Set(m, row, 0, a);
-    Set(m, row, 1, b);
-    Set(m, row, 2, c);
-    Set(m, row, 3, d);
-}
-
-// Written element by element into the destination: a matrix built in a
-// temporary and copied out would be read back in wide loads that the
-// processor cannot forward from the narrow stores just made.
 void SetDiagonal(MXMATRIX* m, float x, float y, float z) {
-    SetRow(m, 0, x, 0.0f, 0.0f, 0.0f);
-    SetRow(m, 1, 0.0f, y, 0.0f, 0.0f);
-    SetRow(m, 2, 0.0f, 0.0f, z, 0.0f);
-    SetRow(m, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    StoreRow(m, 0, x, 0.0f, 0.0f, 0.0f);
+    StoreRow(m, 1, 0.0f, y, 0.0f, 0.0f);
+    StoreRow(m, 2, 0.0f, 0.0f, z, 0.0f);
+    StoreRow(m, 3, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-// Adds (v.x, v.y, v.z) times sign to the translation row.
+inline void Set(MXMATRIX* m, int i, int j, float v) {
+    std::memcpy(
+        reinterpret_cast<unsigned char*>(m) + static_cast<std::size_t>(i * 4 + j) * sizeof v, &v,
+        sizeof v);
+}
+
+// Adds (v.x, v.y, v.z) times sign to the translation row. The row is stored
+// whole, as the product before it wrote it and the product after it reads it.
 void AddToTranslation(MXMATRIX* m, const MXVECTOR3& v, float sign) {
-    m->_41 += sign * v.x;
-    m->_42 += sign * v.y;
-    m->_43 += sign * v.z;
+    StoreRow(m, 3, m->_41 + sign * v.x, m->_42 + sign * v.y, m->_43 + sign * v.z, m->_44);
 }
 
 // out = out * R(q), R(q) the rotation matrix of q; with a centre, the
@@ -67,13 +54,17 @@ void RotateAbout(MXMATRIX* out, const MXVECTOR3* centre, const MXQUATERNION* q) 
     }
 }
 
-MXVECTOR3 Cross(const MXVECTOR3& a, const MXVECTOR3& b) {
-    return {F(D(a.y) * D(b.z) - D(a.z) * D(b.y)), F(D(a.z) * D(b.x) - D(a.x) * D(b.z)),
-            F(D(a.x) * D(b.y) - D(a.y) * D(b.x))};
-}
-
-double Dot(const MXVECTOR3& a, const MXVECTOR3& b) {
-    return D(a.x) * D(b.x) + D(a.y) * D(b.y) + D(a.z) * D(b.z);
+// The rotation matrix of (x, y, z, w), each element rounded by narrow.
+template <class Narrow>
+inline void StoreQuaternionRotation(MXMATRIX* m, double x, double y, double z, double w,
+                                    Narrow narrow) {
+    const double xx = 2.0 * x * x, yy = 2.0 * y * y, zz = 2.0 * z * z;
+    const double xy = 2.0 * x * y, xz = 2.0 * x * z, yz = 2.0 * y * z;
+    const double xw = 2.0 * x * w, yw = 2.0 * y * w, zw = 2.0 * z * w;
+    StoreRow(m, 0, narrow(1.0 - yy - zz), narrow(xy + zw), narrow(xz - yw), 0.0f);
+    StoreRow(m, 1, narrow(xy - zw), narrow(1.0 - xx - zz), narrow(yz + xw), 0.0f);
+    StoreRow(m, 2, narrow(xz + yw), narrow(yz - xw), narrow(1.0 - xx - yy), 0.0f);
+    StoreRow(m, 3, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -118,69 +109,75 @@ MXMATRIX* MatrixScaling(MXMATRIX* out, float sx, float sy, float sz) {
 }
 
 MXMATRIX* MatrixTranslation(MXMATRIX* out, float x, float y, float z) {
-    SetDiagonal(out, 1.0f, 1.0f, 1.0f);
-    out->_41 = x;
-    out->_42 = y;
-    out->_43 = z;
+    StoreRow(out, 0, 1.0f, 0.0f, 0.0f, 0.0f);
+    StoreRow(out, 1, 0.0f, 1.0f, 0.0f, 0.0f);
+    StoreRow(out, 2, 0.0f, 0.0f, 1.0f, 0.0f);
+    StoreRow(out, 3, x, y, z, 1.0f);
     return out;
 }
 
 MXMATRIX* MatrixRotationX(MXMATRIX* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    SetRow(out, 0, 1.0f, 0.0f, 0.0f, 0.0f);
-    SetRow(out, 1, 0.0f, c, s, 0.0f);
-    SetRow(out, 2, 0.0f, -s, c, 0.0f);
-    SetRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    const auto [s, c] = SinCos(angle);
+    StoreRow(out, 0, 1.0f, 0.0f, 0.0f, 0.0f);
+    StoreRow(out, 1, 0.0f, c, s, 0.0f);
+    StoreRow(out, 2, 0.0f, -s, c, 0.0f);
+    StoreRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
 MXMATRIX* MatrixRotationY(MXMATRIX* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    SetRow(out, 0, c, 0.0f, -s, 0.0f);
-    SetRow(out, 1, 0.0f, 1.0f, 0.0f, 0.0f);
-    SetRow(out, 2, s, 0.0f, c, 0.0f);
-    SetRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    const auto [s, c] = SinCos(angle);
+    StoreRow(out, 0, c, 0.0f, -s, 0.0f);
+    StoreRow(out, 1, 0.0f, 1.0f, 0.0f, 0.0f);
+    StoreRow(out, 2, s, 0.0f, c, 0.0f);
+    StoreRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
 MXMATRIX* MatrixRotationZ(MXMATRIX* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    SetRow(out, 0, c, s, 0.0f, 0.0f);
-    SetRow(out, 1, -s, c, 0.0f, 0.0f);
-    SetRow(out, 2, 0.0f, 0.0f, 1.0f, 0.0f);
-    SetRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    const auto [s, c] = SinCos(angle);
+    StoreRow(out, 0, c, s, 0.0f, 0.0f);
+    StoreRow(out, 1, -s, c, 0.0f, 0.0f);
+    StoreRow(out, 2, 0.0f, 0.0f, 1.0f, 0.0f);
+    StoreRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
 MXMATRIX* MatrixRotationAxis(MXMATRIX* out, const MXVECTOR3* axis, float angle) {
     // A zero axis normalises to zero and leaves diag(c, c, c, 1).
-    MXVECTOR3 n = *axis;
-    MxVec3Normalize(&n, &n);
+    MXVECTOR3 n;
+    MxVec3Normalize(&n, axis);
+    const auto [sf, cf] = SinCos(angle);
+    const float tf = 1.0f - cf;
     const double x = D(n.x), y = D(n.y), z = D(n.z);
-    const float cf = std::cos(angle);
-    const double c = D(cf);
-    const double s = D(std::sin(angle));
-    const double t = D(1.0f - cf);
-    SetRow(out, 0, F(t * x * x + c), F(t * x * y + s * z), F(t * x * z - s * y), 0.0f);
-    SetRow(out, 1, F(t * x * y - s * z), F(t * y * y + c), F(t * y * z + s * x), 0.0f);
-    SetRow(out, 2, F(t * x * z + s * y), F(t * y * z - s * x), F(t * z * z + c), 0.0f);
-    SetRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    const double c = D(cf), s = D(sf), t = D(tf);
+    const double tx = t * x, ty = t * y, tz = t * z;
+    const double sx = s * x, sy = s * y, sz = s * z;
+    // n has unit length, is zero or NaN, and c, s, t lie in [-2, 2]: every
+    // element lies far within float's range, so a plain conversion rounds it.
+    StoreRow(out, 0, static_cast<float>(tx * x + c), static_cast<float>(tx * y + sz),
+             static_cast<float>(tx * z - sy), 0.0f);
+    StoreRow(out, 1, static_cast<float>(tx * y - sz), static_cast<float>(ty * y + c),
+             static_cast<float>(ty * z + sx), 0.0f);
+    StoreRow(out, 2, static_cast<float>(tx * z + sy), static_cast<float>(ty * z - sx),
+             static_cast<float>(tz * z + c), 0.0f);
+    StoreRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
 MXMATRIX* MatrixRotationQuaternion(MXMATRIX* out, const MXQUATERNION* q) {
     // Used as given: a quaternion that is not of unit length also scales.
     const double x = D(q->x), y = D(q->y), z = D(q->z), w = D(q->w);
-    const double xx = 2.0 * x * x, yy = 2.0 * y * y, zz = 2.0 * z * z;
-    const double xy = 2.0 * x * y, xz = 2.0 * x * z, yz = 2.0 * y * z;
-    const double xw = 2.0 * x * w, yw = 2.0 * y * w, zw = 2.0 * z * w;
-    SetRow(out, 0, F(1.0 - yy - zz), F(xy + zw), F(xz - yw), 0.0f);
-    SetRow(out, 1, F(xy - zw), F(1.0 - xx - zz), F(yz + xw), 0.0f);
-    SetRow(out, 2, F(xz + yw), F(yz - xw), F(1.0 - xx - yy), 0.0f);
-    SetRow(out, 3, 0.0f, 0.0f, 0.0f, 1.0f);
+    // No element exceeds 1 plus twice the squared norm in magnitude: with the
+    // norm below 2^124 all nine lie within float's range and a plain
+    // conversion rounds them, one test for all. Beyond (or NaN), each is
+    // narrowed on its own.
+    const double norm2 = (x * x + y * y) + (z * z + w * w);
+    if (norm2 < 0x1p124) [[likely]] {
+        StoreQuaternionRotation(out, x, y, z, w, [](double e) { return static_cast<float>(e); });
+    } else {
+        StoreQuaternionRotation(out, x, y, z, w, [](double e) { return F(e); });
+    }
     return out;
 }
 
@@ -236,27 +233,65 @@ MXMATRIX* MatrixAffineTransformation(MXMATRIX* out, float scaling, const MXVECTO
 
 }  // namespace mx::ref
 
+namespace {
+
+// The view matrix from the normalised viewing direction z (unit or zero),
+// the up vector and the eye, each element rounded by narrow.
+template <class Narrow>
+void StoreLookAt(MXMATRIX* out, const MXVECTOR3& z, const MXVECTOR3& up, const MXVECTOR3& eye,
+                 Narrow narrow) {
+    const double zx = D(z.x), zy = D(z.y), zz = D(z.z);
+    const double ux = D(up.x), uy = D(up.y), uz = D(up.z);
+    const MXVECTOR3 side = {narrow(uy * zz - uz * zy), narrow(uz * zx - ux * zz),
+                            narrow(ux * zy - uy * zx)};
+    MXVECTOR3 x;
+    MxVec3Normalize(&x, &side);
+    // y = z cross x, of two vectors of unit length or zero: no element can
+    // leave float's range.
+    const double xx = D(x.x), xy = D(x.y), xz = D(x.z);
+    const float yx = static_cast<float>(zy * xz - zz * xy);
+    const float yy = static_cast<float>(zz * xx - zx * xz);
+    const float yz = static_cast<float>(zx * xy - zy * xx);
+    const double ex = D(eye.x), ey = D(eye.y), ez = D(eye.z);
+    StoreRow(out, 0, x.x, yx, z.x, 0.0f);
+    StoreRow(out, 1, x.y, yy, z.y, 0.0f);
+    StoreRow(out, 2, x.z, yz, z.z, 0.0f);
+    StoreRow(out, 3, narrow(-(xx * ex + xy * ey + xz * ez)),
+             narrow(-(D(yx) * ex + D(yy) * ey + D(yz) * ez)),
+             narrow(-(zx * ex + zy * ey + zz * ez)), 1.0f);
+}
+
+}  // namespace
+
 // Entered directly, not through the function table.
 extern "C" MXMATRIX* MxMatrixLookAtLH(MXMATRIX* out, const MXVECTOR3* eye, const MXVECTOR3* at,
                                       const MXVECTOR3* up) {
     // Degenerate input gives zero axes, not NaN: MxVec3Normalize maps a zero
     // vector to zero.
-    MXVECTOR3 zaxis = {at->x - eye->x, at->y - eye->y, at->z - eye->z};
-    MxVec3Normalize(&zaxis, &zaxis);
-    MXVECTOR3 xaxis = Cross(*up, zaxis);
-    MxVec3Normalize(&xaxis, &xaxis);
-    const MXVECTOR3 yaxis = Cross(zaxis, xaxis);
-    SetRow(out, 0, xaxis.x, yaxis.x, zaxis.x, 0.0f);
-    SetRow(out, 1, xaxis.y, yaxis.y, zaxis.y, 0.0f);
-    SetRow(out, 2, xaxis.z, yaxis.z, zaxis.z, 0.0f);
-    SetRow(out, 3, F(-Dot(xaxis, *eye)), F(-Dot(yaxis, *eye)), F(-Dot(zaxis, *eye)), 1.0f);
+    const MXVECTOR3 view = {at->x - eye->x, at->y - eye->y, at->z - eye->z};
+    MXVECTOR3 z;
+    MxVec3Normalize(&z, &view);
+    // The axes have unit length or are zero, so with up and eye below 2^100
+    // in length no cross product or dot product can leave float's range and
+    // plain conversions round them: one test for all six.
+    const double u2 = D(up->x) * D(up->x) + D(up->y) * D(up->y) + D(up->z) * D(up->z);
+    const double e2 = D(eye->x) * D(eye->x) + D(eye->y) * D(eye->y) + D(eye->z) * D(eye->z);
+    if (u2 + e2 < 0x1p200) [[likely]] {
+        StoreLookAt(out, z, *up, *eye, [](double e) { return static_cast<float>(e); });
+    } else {
+        StoreLookAt(out, z, *up, *eye, [](double e) { return F(e); });
+    }
     return out;
 }
 
 extern "C" MXMATRIX* MxMatrixOrthoLH(MXMATRIX* out, float w, float h, float zn, float zf) {
-    // No tests: a zero width, height or depth range gives infinities.
+    // No tests: a zero width, height or depth range gives infinities. 2/w
+    // and 2/h in float are rounded once, and overflow to infinity as they
+    // should; the depth difference is exact in double.
     const double q = 1.0 / (D(zf) - D(zn));
-    SetDiagonal(out, F(2.0 / D(w)), F(2.0 / D(h)), F(q));
-    out->_43 = F(-D(zn) * q);
+    StoreRow(out, 0, 2.0f / w, 0.0f, 0.0f, 0.0f);
+    StoreRow(out, 1, 0.0f, 2.0f / h, 0.0f, 0.0f);
+    StoreRow(out, 2, 0.0f, 0.0f, F(q), 0.0f);
+    StoreRow(out, 3, 0.0f, 0.0f, F(-D(zn) * q), 1.0f);
     return out;
 }
