@@ -4,6 +4,7 @@
 
 #include "constants.h"
 #include "narrow_to_float.h"
+#include "near_one_or_zero.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -43,7 +44,7 @@ V* Normalize(V* out, const V* v) {
     const float len2 = RoundToFloat(NarrowToFloat(sum));
 
     // Already of unit length within tolerance: returned as it is, not rescaled.
-    if (NearlyEqual(len2, 1.0f)) {
+    if (NearlyOne(len2)) {
         if (out != v) *out = *v;
         return out;
     }
@@ -103,7 +104,7 @@ MXVECTOR2* Vec2TransformCoord(MXVECTOR2* out, const MXVECTOR2* v, const MXMATRIX
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), 0.0, 1.0, *m);
     *out = {h.x, h.y};
     const float w = RoundToFloat(h.w);
-    if (!NearlyEqual(w, 1.0f)) {
+    if (!NearlyOne(w)) {
         const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
@@ -115,7 +116,7 @@ MXVECTOR3* Vec3TransformCoord(MXVECTOR3* out, const MXVECTOR3* v, const MXMATRIX
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), D(v->z), 1.0, *m);
     *out = {h.x, h.y, h.z};
     const float w = RoundToFloat(h.w);
-    if (!NearlyEqual(w, 1.0f)) {
+    if (!NearlyOne(w)) {
         const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
