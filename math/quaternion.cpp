@@ -239,13 +239,22 @@ MXQUATERNION* QuaternionSlerp(MXQUATERNION* out, const MXQUATERNION* q1, const M
         // c*c is exact in double, so the sine keeps its accuracy for small
         // angles, where 1 - c*c would lose most of its bits in float. The
         // angle is the arc cosine of the float c, which the arc tangent of
-        // (s, c) would give as well, at several times the cost; in double
-        // it keeps that accuracy near c = 1.
+        // (s, c) gives as well, at several times the cost.
         const double s = std::sqrt(1.0 - D(c) * D(c));
-        const float theta = NarrowToFloat(std::acos(D(c)));
-        const float r = NarrowToFloat(1.0 / s);
-        k0 = std::sin((1.0f - t) * theta) * r;
-        k1 = std::sin(t * theta) * r;
+        const float theta = std::acos(c);
+        // One sine and cosine give both weights, with sin(theta) = s and
+        // cos(theta) = c. With u the distance from t to the nearer end (t or
+        // 1 - t), the far end's weight is sin(u theta) / s and the near end's
+        //   sin((1 - u) theta) / s = cos(u theta) - c sin(u theta) / s,
+        // the larger of the two, so the difference loses nothing. At t = 0 and
+        // t = 1 the weights are exactly 1 and 0.
+        const bool nearFirst = t < 0.5f;
+        const float u = nearFirst ? t : 1.0f - t;
+        const SinCosPair part = SinCos(u * theta);
+        const float far = part.sin / static_cast<float>(s);
+        const float near = part.cos - c * far;
+        k0 = nearFirst ? near : far;
+        k1 = nearFirst ? far : near;
     } else {
         // Parallel within the float epsilon (or longer than unit length):
         // the sines carry no information, blend linearly.
