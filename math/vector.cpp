@@ -1,5 +1,6 @@
 // Vector normalisation, transformation by a matrix, and the 4D cross product.
 #include <array>
+#include <cstddef>
 #include <cmath>
 
 #include "constants.h"
@@ -39,8 +40,10 @@ struct Components<MXVECTOR4> {
 
 template <typename V>
 V* Normalize(V* out, const V* v) {
-    double sum = 0.0;
-    for (auto c : Components<V>::kAll) sum += D(v->*c) * D(v->*c);
+    // Started from the first square rather than from 0: one addition less.
+    constexpr auto kAll = Components<V>::kAll;
+    double sum = D(v->*kAll[0]) * D(v->*kAll[0]);
+    for (std::size_t i = 1; i < kAll.size(); ++i) sum += D(v->*kAll[i]) * D(v->*kAll[i]);
     const float len2 = RoundToFloat(NarrowToFloat(sum));
 
     // Already of unit length within tolerance: returned as it is, not rescaled.
