@@ -1,8 +1,10 @@
 // Plane construction, normalisation, transformation and line intersection.
+#include <cfloat>
 #include <cmath>
 
 #include "constants.h"
 #include "narrow_to_float.h"
+#include "near_one_or_zero.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -21,12 +23,29 @@ inline double Dot(double x, double y, double z, const MXVECTOR3& v) {
     return x * D(v.x) + y * D(v.y) + z * D(v.z);
 }
 
+// Sums kept in variables are held in std::double_t, the type in which double
+// arithmetic is carried: on x87 an extended sum stored as double would be
+// rounded twice on its way to float.
+using Wide = std::double_t;
+
+inline bool FitsFloat(Wide d) {
+    return std::fabs(d) <= static_cast<Wide>(FLT_MAX);
+}
+
+// sum = w * row, or sum += w * row, the row's four elements at once.
+inline void SetRow(float (&sum)[4], float w, const float (&row)[4]) {
+    for (int j = 0; j < 4; ++j) sum[j] = w * row[j];
+}
+inline void AddRow(float (&sum)[4], float w, const float (&row)[4]) {
+    for (int j = 0; j < 4; ++j) sum[j] += w * row[j];
+}
+
 }  // namespace
 
 // Only the normal (a, b, c) sets the scale, which applies to d as well.
 MXPLANE* PlaneNormalize(MXPLANE* out, const MXPLANE* p) {
     const float len2 = RoundToFloat(F(D(p->a) * D(p->a) + D(p->b) * D(p->b) + D(p->c) * D(p->c)));
-    if (NearlyEqual(len2, 1.0f)) {
+    if (NearlyOne(len2)) {
         if (out != p) *out = *p;
         return out;
     }
@@ -63,7 +82,10 @@ MXVECTOR3* PlaneIntersectLine(MXVECTOR3* out, const MXPLANE* p, const MXVECTOR3*
 
 MXPLANE* PlaneFromPointNormal(MXPLANE* out, const MXVECTOR3* point, const MXVECTOR3* normal) {
     const MXVECTOR3 n = *normal;
-    *out = {n.x, n.y, n.z, F(-Dot(D(n.x), D(n.y), D(n.z), *point))};
+    const Wide d = -(static_cast<Wide>(n.x) * static_cast<Wide>(point->x) +
+                     static_cast<Wide>(n.y) * static_cast<Wide>(point->y) +
+                     static_cast<Wide>(n.z) * static_cast<Wide>(point->z));
+    *out = {n.x, n.y, n.z, FitsFloat(d) ? static_cast<float>(d) : NarrowToFloat(d)};
     return out;
 }
 
@@ -81,13 +103,22 @@ MXPLANE* PlaneFromPoints(MXPLANE* out, const MXVECTOR3* v1, const MXVECTOR3* v2,
     return out;
 }
 
-// The plane as a row four-vector times m; nothing is normalised.
+// The plane as a row four-vector times m; nothing is normalised. Carried in
+// float, as the tuned four-vector transforms are: converting sixteen elements
+// to double and back costs several times the arithmetic. Written as the sum of
+// m's rows scaled by a, b, c and d, all four columns at once, so that the
+// compiler can keep them side by side in one vector register.
 MXPLANE* PlaneTransform(MXPLANE* out, const MXPLANE* p, const MXMATRIX* m) {
-    const double a = D(p->a), b = D(p->b), c = D(p->c), d = D(p->d);
-    *out = {F(a * D(m->_11) + b * D(m->_21) + c * D(m->_31) + d * D(m->_41)),
-            F(a * D(m->_12) + b * D(m->_22) + c * D(m->_32) + d * D(m->_42)),
-            F(a * D(m->_13) + b * D(m->_23) + c * D(m->_33) + d * D(m->_43)),
-            F(a * D(m->_14) + b * D(m->_24) + c * D(m->_34) + d * D(m->_44))};
+    const float r1[4] = {m->_11, m->_12, m->_13, m->_14};
+    const float r2[4] = {m->_21, m->_22, m->_23, m->_24};
+    const float r3[4] = {m->_31, m->_32, m->_33, m->_34};
+    const float r4[4] = {m->_41, m->_42, m->_43, m->_44};
+    float sum[4];
+    SetRow(sum, p->a, r1);
+    AddRow(sum, p->b, r2);
+    AddRow(sum, p->c, r3);
+    AddRow(sum, p->d, r4);
+    *out = {sum[0], sum[1], sum[2], sum[3]};
     return out;
 }
 

@@ -5,7 +5,9 @@
 
 #include "constants.h"
 #include "narrow_to_float.h"
+#include "near_one_or_zero.h"
 #include "reference.h"
+#include "sincos_pair.h"
 
 namespace {
 
@@ -19,8 +21,12 @@ inline float Dot4(const MXQUATERNION& a, const MXQUATERNION& b) {
                                               D(a.z) * D(b.z) + D(a.w) * D(b.w)));
 }
 
+inline double SumOfSquares(const MXQUATERNION& q) {
+    return D(q.x) * D(q.x) + D(q.y) * D(q.y) + D(q.z) * D(q.z) + D(q.w) * D(q.w);
+}
+
 inline float Norm2(const MXQUATERNION& q) {
-    return Dot4(q, q);
+    return mx::RoundToFloat(mx::NarrowToFloat(SumOfSquares(q)));
 }
 
 // Squared four-component distance between a and s*b (s = +1 or -1).
@@ -122,11 +128,10 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
 }
 
 MXQUATERNION* QuaternionRotationAxis(MXQUATERNION* out, const MXVECTOR3* axis, float angle) {
-    MXVECTOR3 n = *axis;
-    MxVec3Normalize(&n, &n);
-    const float h = angle * 0.5f;
-    const float s = std::sin(h);
-    *out = {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    const SinCosPair h = SinCos(angle * 0.5f);
+    MXVECTOR3 n;
+    MxVec3Normalize(&n, axis);
+    *out = {n.x * h.sin, n.y * h.sin, n.z * h.sin, h.cos};
     return out;
 }
 
@@ -160,7 +165,7 @@ MXQUATERNION* QuaternionMultiply(MXQUATERNION* out, const MXQUATERNION* q1,
 MXQUATERNION* QuaternionNormalize(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;
     const float len2 = Norm2(v);
-    if (NearlyEqual(len2, 1.0f)) {
+    if (NearlyOne(len2)) {
         *out = v;
     } else if (len2 > kMinNormal) {
         const float r = 1.0f / std::sqrt(len2);
@@ -179,12 +184,12 @@ MXQUATERNION* QuaternionInverse(MXQUATERNION* out, const MXQUATERNION* q) {
         *out = {0.0f, 0.0f, 0.0f, 0.0f};
         return out;
     }
-    MXQUATERNION c = {-v.x, -v.y, -v.z, v.w};
-    if (!NearlyEqual(len2, 1.0f)) {
-        const float r = 1.0f / len2;
-        c = {c.x * r, c.y * r, c.z * r, c.w * r};
+    if (NearlyOne(len2)) {
+        *out = {-v.x, -v.y, -v.z, v.w};
+        return out;
     }
-    *out = c;
+    const float r = 1.0f / len2;
+    *out = {-v.x * r, -v.y * r, -v.z * r, v.w * r};
     return out;
 }
 
@@ -192,8 +197,8 @@ MXQUATERNION* QuaternionLn(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;
     if (v.w < 1.0f) {
         const float theta = std::acos(v.w);
-        const float s = RoundToFloat(std::sin(theta));
-        if (!NearlyEqual(s, 0.0f)) {
+        const float s = std::sin(theta);
+        if (!NearlyZero(s)) {
             const float k = theta / s;
             *out = {k * v.x, k * v.y, k * v.z, 0.0f};
             return out;
@@ -208,10 +213,10 @@ MXQUATERNION* QuaternionExp(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;  // w is not used
     const float theta =
         NarrowToFloat(std::sqrt(D(v.x) * D(v.x) + D(v.y) * D(v.y) + D(v.z) * D(v.z)));
-    const float s = RoundToFloat(std::sin(theta));
-    MXQUATERNION r = {v.x, v.y, v.z, std::cos(theta)};
-    if (!NearlyEqual(s, 0.0f)) {
-        const float k = s / theta;
+    const SinCosPair t = SinCos(theta);
+    MXQUATERNION r = {v.x, v.y, v.z, t.cos};
+    if (!NearlyZero(t.sin)) {
+        const float k = t.sin / theta;
         r.x = k * v.x;
         r.y = k * v.y;
         r.z = k * v.z;
@@ -232,12 +237,24 @@ MXQUATERNION* QuaternionSlerp(MXQUATERNION* out, const MXQUATERNION* q1, const M
     float k1;
     if (1.0f - c > kEpsilon) {
         // c*c is exact in double, so the sine keeps its accuracy for small
-        // angles, where 1 - c*c would lose most of its bits in float.
+        // angles, where 1 - c*c would lose most of its bits in float. The
+        // angle is the arc cosine of the float c, which the arc tangent of
+        // (s, c) gives as well, at several times the cost.
         const double s = std::sqrt(1.0 - D(c) * D(c));
-        const float theta = NarrowToFloat(std::atan2(s, D(c)));
-        const float r = NarrowToFloat(1.0 / s);
-        k0 = std::sin((1.0f - t) * theta) * r;
-        k1 = std::sin(t * theta) * r;
+        const float theta = std::acos(c);
+        // One sine and cosine give both weights, with sin(theta) = s and
+        // cos(theta) = c. With u the distance from t to the nearer end (t or
+        // 1 - t), the far end's weight is sin(u theta) / s and the near end's
+        //   sin((1 - u) theta) / s = cos(u theta) - c sin(u theta) / s,
+        // the larger of the two, so the difference loses nothing. At t = 0 and
+        // t = 1 the weights are exactly 1 and 0.
+        const bool nearFirst = t < 0.5f;
+        const float u = nearFirst ? t : 1.0f - t;
+        const SinCosPair part = SinCos(u * theta);
+        const float far = part.sin / static_cast<float>(s);
+        const float near = part.cos - c * far;
+        k0 = nearFirst ? near : far;
+        k1 = nearFirst ? far : near;
     } else {
         // Parallel within the float epsilon (or longer than unit length):
         // the sines carry no information, blend linearly.
@@ -283,7 +300,7 @@ MXQUATERNION* QuaternionBaryCentric(MXQUATERNION* out, const MXQUATERNION* q1,
                                     const MXQUATERNION* q2, const MXQUATERNION* q3, float f,
                                     float g) {
     const float s = RoundToFloat(f + g);
-    if (NearlyEqual(s, 0.0f)) {
+    if (NearlyZero(s)) {
         *out = *q1;
         return out;
     }

@@ -1,9 +1,11 @@
 // Vector normalisation, transformation by a matrix, and the 4D cross product.
 #include <array>
+#include <cstddef>
 #include <cmath>
 
 #include "constants.h"
 #include "narrow_to_float.h"
+#include "near_one_or_zero.h"
 #include "reference.h"
 
 namespace mx::ref {
@@ -38,12 +40,14 @@ struct Components<MXVECTOR4> {
 
 template <typename V>
 V* Normalize(V* out, const V* v) {
-    double sum = 0.0;
-    for (auto c : Components<V>::kAll) sum += D(v->*c) * D(v->*c);
+    // Started from the first square rather than from 0: one addition less.
+    constexpr auto kAll = Components<V>::kAll;
+    double sum = D(v->*kAll[0]) * D(v->*kAll[0]);
+    for (std::size_t i = 1; i < kAll.size(); ++i) sum += D(v->*kAll[i]) * D(v->*kAll[i]);
     const float len2 = RoundToFloat(NarrowToFloat(sum));
 
     // Already of unit length within tolerance: returned as it is, not rescaled.
-    if (NearlyEqual(len2, 1.0f)) {
+    if (NearlyOne(len2)) {
         if (out != v) *out = *v;
         return out;
     }
@@ -103,7 +107,7 @@ MXVECTOR2* Vec2TransformCoord(MXVECTOR2* out, const MXVECTOR2* v, const MXMATRIX
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), 0.0, 1.0, *m);
     *out = {h.x, h.y};
     const float w = RoundToFloat(h.w);
-    if (!NearlyEqual(w, 1.0f)) {
+    if (!NearlyOne(w)) {
         const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
@@ -115,7 +119,7 @@ MXVECTOR3* Vec3TransformCoord(MXVECTOR3* out, const MXVECTOR3* v, const MXMATRIX
     const MXVECTOR4 h = RowTimesMatrix(D(v->x), D(v->y), D(v->z), 1.0, *m);
     *out = {h.x, h.y, h.z};
     const float w = RoundToFloat(h.w);
-    if (!NearlyEqual(w, 1.0f)) {
+    if (!NearlyOne(w)) {
         const float r = 1.0f / w;
         out->x *= r;
         out->y *= r;
