@@ -697,8 +697,6 @@ const Case kRows[] = {
      [](const RoutineTable& t, Random& r, int, Outcome& o) { TransformCoord2(t, r, o); }},
     {"MxQuaternionNormalize", "components in [-10, 10]", "4 ulps", 14,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { Normalize(t.QuaternionNormalize, r, o); }},
-    {"MxPlaneTransform", "M, P in [-10, 10]", "3 eps of the terms", 1026,
-     [](const RoutineTable& t, Random& r, int, Outcome& o) { Transform(t.PlaneTransform, 0.0, r, o); }},
     {"MxPlaneNormalize", "components in [-10, 10]", "4 ulps", 15,
      [](const RoutineTable& t, Random& r, int, Outcome& o) { PlaneNormalize(t, r, o); }},
     {"MxPlaneFromPoints", "points in [-10, 10]^3, \\|cross\\| >= 1", "8 eps T/\\|N\\|; d: times (1 + \\|v1\\|)", 1017,

@@ -7,7 +7,7 @@
 #include "narrow_to_float.h"
 #include "near_one_or_zero.h"
 #include "reference.h"
-#include "sincos_pair.h"
+#include "sincos.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ MXQUATERNION* QuaternionRotationMatrix(MXQUATERNION* out, const MXMATRIX* m) {
 }
 
 MXQUATERNION* QuaternionRotationAxis(MXQUATERNION* out, const MXVECTOR3* axis, float angle) {
-    const SinCosPair h = SinCos(angle * 0.5f);
+    const SineCosine h = SinCos(angle * 0.5f);
     MXVECTOR3 n;
     MxVec3Normalize(&n, axis);
     *out = {n.x * h.sin, n.y * h.sin, n.z * h.sin, h.cos};
@@ -213,7 +213,7 @@ MXQUATERNION* QuaternionExp(MXQUATERNION* out, const MXQUATERNION* q) {
     const MXQUATERNION v = *q;  // w is not used
     const float theta =
         NarrowToFloat(std::sqrt(D(v.x) * D(v.x) + D(v.y) * D(v.y) + D(v.z) * D(v.z)));
-    const SinCosPair t = SinCos(theta);
+    const SineCosine t = SinCos(theta);
     MXQUATERNION r = {v.x, v.y, v.z, t.cos};
     if (!NearlyZero(t.sin)) {
         const float k = t.sin / theta;
@@ -250,7 +250,7 @@ MXQUATERNION* QuaternionSlerp(MXQUATERNION* out, const MXQUATERNION* q1, const M
         // t = 1 the weights are exactly 1 and 0.
         const bool nearFirst = t < 0.5f;
         const float u = nearFirst ? t : 1.0f - t;
-        const SinCosPair part = SinCos(u * theta);
+        const SineCosine part = SinCos(u * theta);
         const float far = part.sin / static_cast<float>(s);
         const float near = part.cos - c * far;
         k0 = nearFirst ? near : far;

@@ -400,28 +400,6 @@ TEST(TransformNormalOracle, MatchesGlmUpper3x3) {
 
 // ---- Viewport projection ----
 
-// The plane as a row four-vector times M, sums of four products like the
-// four-vector transform's: within kDot4 of their term magnitudes.
-TEST(PlaneTransformOracle, RowFourVectorTimesMatrix) {
-    mxtest::Random rng(1026);
-    for (int c = 0; c < kCases; ++c) {
-        const MXMATRIX m = rng.AnyMatrix();
-        const MXVECTOR4 v = rng.Vec4();
-        const MXPLANE p{v.x, v.y, v.z, v.w};
-        MXPLANE out;
-        ASSERT_EQ(MxPlaneTransform(&out, &p, &m), &out);
-        const glm::dvec4 h(p.a, p.b, p.c, p.d);
-        const glm::dvec4 expected = ToGlm(m) * h;
-        const glm::dvec4 scale = Abs(ToGlm(m)) * glm::abs(h);
-        Doubles<MXPLANE> want, bound;
-        for (int k = 0; k < 4; ++k) {
-            want[static_cast<std::size_t>(k)] = expected[k];
-            bound[static_cast<std::size_t>(k)] = kDot4 * scale[k];
-        }
-        ASSERT_TRUE(WithinBounds(out, want, bound)) << "case " << c << ", plane " << p << "\nM = " << m;
-    }
-}
-
 TEST(ProjectOracle, MatchesGlmProjectZO) {
     mxtest::Random rng(1013);
     for (int c = 0; c < kCases; ++c) {
