@@ -15,7 +15,9 @@
   results_table.py --before-after before.json after.json [before.md after.md]
                                    every function as a user calls it, before
                                    and after a change, each against the
-                                   fastest peer of its own run; with the two
+                                   fastest peer of its own runs (several runs
+                                   of a side, comma-separated, give the
+                                   fastest median of each); with the two
                                    mx_accuracy reports, the reference
                                    routines' largest error over its bound
                                    beside it
@@ -158,13 +160,17 @@ def before_after_table(before_path, after_path, accuracy_before=None, accuracy_a
     """The public entries before and after, each run against its own peers."""
     peers = ["Eigen", "GLM", "cglm"]
     runs = []
-    for path in (before_path, after_path):
+    for paths in (before_path, after_path):
+        # Several runs of one side, separated by commas: the fastest median of
+        # each benchmark, the least disturbed on a shared machine.
         rows, labels = {}, {}
-        for b in load(path):
-            op, _, lib = b["name"].partition("/")
-            rows.setdefault(op, {})[lib] = b["cpu_time"]
-            if lib == "Mx":
-                labels[op] = b.get("label", "")
+        for path in paths.split(","):
+            for b in load(path):
+                op, _, lib = b["name"].partition("/")
+                times = rows.setdefault(op, {})
+                times[lib] = min(times.get(lib, b["cpu_time"]), b["cpu_time"])
+                if lib == "Mx":
+                    labels[op] = b.get("label", "")
         runs.append((rows, labels))
     errors = [accuracy(accuracy_before), accuracy(accuracy_after)]
 
