@@ -29,8 +29,7 @@ std::size_t HeapInUse() {
 }
 
 std::shared_ptr<const tool::LoadedModule> Module() {
-    return std::make_shared<const tool::LoadedModule>(tool::DefaultModuleDirectory(),
-                                                      kGuidMatrixOperator);
+    return std::make_shared<const tool::LoadedModule>(BENCH_MODULE_DIR, kGuidMatrixOperator);
 }
 
 Kel_Channel* Make(tool::LiveScene& scene, tool::ChannelKind kind) {

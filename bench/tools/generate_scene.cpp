@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     }
     try {
         const auto operators = static_cast<std::size_t>(std::strtoull(argv[1], nullptr, 10));
-        auto module = std::make_shared<const tool::LoadedModule>(tool::DefaultModuleDirectory(),
-                                                                 kGuidMatrixOperator);
+        auto module =
+            std::make_shared<const tool::LoadedModule>(BENCH_MODULE_DIR, kGuidMatrixOperator);
         const tool::SceneDescription desc = Generate(operators);
         const std::unique_ptr<tool::LiveScene> scene = tool::BuildScene(desc, module);
         tool::WriteFileAtomically(argv[2], tool::SaveSceneImage(*scene));
