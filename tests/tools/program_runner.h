@@ -12,28 +12,22 @@ namespace hosttest {
 // Which sanitizer this build runs under. Both reserve far more address space
 // than an address-space limit leaves; ThreadSanitizer's runtime also writes a
 // file of its own before main.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kThreadSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if defined(__has_feature)
+#define HOSTTEST_HAS_FEATURE(name) __has_feature(name)
+#else
+#define HOSTTEST_HAS_FEATURE(name) 0
+#endif
+#if defined(__SANITIZE_THREAD__) || HOSTTEST_HAS_FEATURE(thread_sanitizer)
 inline constexpr bool kThreadSanitized = true;
 #else
 inline constexpr bool kThreadSanitized = false;
 #endif
-#else
-inline constexpr bool kThreadSanitized = false;
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || HOSTTEST_HAS_FEATURE(address_sanitizer)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = kThreadSanitized;
 #endif
-#else
-inline constexpr bool kSanitized = kThreadSanitized;
-#endif
+#undef HOSTTEST_HAS_FEATURE
 
 struct RunResult {
     int status = -1;  // exit status; -1 when the program did not exit normally (a crash)
